@@ -1,0 +1,210 @@
+// Read-aloud: sends the page text to the speech service and plays the answer
+// through one audio element; a press while playing stops, the next replays.
+(function () {
+  'use strict';
+
+  // Endpoint addresses and token are site settings, written in by the site build.
+  var API_ENDPOINTS = /*@setting speech.endpoints*/null;
+  var API_CONFIG = {
+    token: /*@setting speech.token*/null,
+    payload: {
+      model: 'tts-1',
+      voice: 'zh-CN-YunjianNeural',
+      style: 'narration-relaxed',
+      role: 'YoungAdultFemale',
+      styleDegree: 1.5,
+      speed: 1,
+      pitch: 0.95,
+      cleaning_options: {
+        remove_markdown: true,
+        remove_emoji: true,
+        remove_urls: true,
+        remove_line_breaks: false
+      }
+    }
+  };
+  // Empty 8 kHz WAV, played inside the click so that the later playback is allowed.
+  var SILENT_WAV = 'data:audio/wav;base64,UklGRigAAABXQVZFZm10IBIAAAABAAEAQB8AAEAfAAABAAgAAABmYWN0BAAAAAAAAABkYXRhAAAAAA==';
+  var BUTTON_LABEL = '语音播报';
+  var MIN_TEXT_LENGTH = 5;
+
+  var audio = null;
+  var isLoading = false;
+  var isPlaying = false;
+  var $btnIcon = null;
+
+  function jq() {
+    return window.jQuery;
+  }
+
+  function updateBtnText(link, text) {
+    var nodes = link.childNodes;
+    for (var i = 0; i < nodes.length; i++) {
+      var node = nodes[i];
+      if (node.nodeType === 3 && node.nodeValue.trim() !== '') {
+        node.nodeValue = text;
+        return;
+      }
+    }
+    link.appendChild(document.createTextNode(text));
+  }
+
+  function updateButtonState() {
+    var $ = jq();
+    // A toolbar re-render replaces the button, so a cached icon may have left the page.
+    if (!$btnIcon || !$btnIcon.length || !document.documentElement.contains($btnIcon[0])) {
+      $btnIcon = $('a[aria-label="' + BUTTON_LABEL + '"]').first().find('i').first();
+    }
+    if (!$btnIcon.length) return;
+
+    var icon = 'fa-volume-up';
+    var text = '';
+    if (isLoading) {
+      icon = 'fa-spinner fa-spin';
+      text = ' 合成中';
+    } else if (isPlaying) {
+      icon = 'fa-stop';
+      text = ' 停止';
+    }
+    $btnIcon.removeClass('fa-volume-up fa-stop fa-spinner fa-spin').addClass(icon);
+    var link = $btnIcon[0].parentNode;
+    if (link) updateBtnText(link, text);
+  }
+
+  function resetPlayer() {
+    if (audio) {
+      audio.pause();
+      audio.currentTime = 0;
+    }
+    isLoading = false;
+    isPlaying = false;
+    updateButtonState();
+  }
+
+  function initAudio() {
+    if (audio) return;
+    audio = new Audio();
+    audio.autoplay = true;
+    audio.preload = 'auto';
+    audio.addEventListener('ended', function () {
+      // The warm-up clip is shorter than this, so its end leaves the button alone.
+      if (audio.duration > 0.5) {
+        isPlaying = false;
+        updateButtonState();
+      }
+    });
+    audio.addEventListener('error', function () {
+      console.error('Audio Error Code:', audio.error ? audio.error.code : 'unknown');
+      if (audio.src !== SILENT_WAV) resetPlayer();
+    });
+  }
+
+  function triggerPlay() {
+    isLoading = true;
+    updateButtonState();
+    var played = audio.play();
+    if (played && typeof played.then === 'function') {
+      played.then(function () {
+        isLoading = false;
+        isPlaying = true;
+        updateButtonState();
+      }, function (err) {
+        console.error('播放被阻止或失败:', err);
+        if (audio.src !== SILENT_WAV) resetPlayer();
+      });
+    } else {
+      isLoading = false;
+      isPlaying = true;
+      updateButtonState();
+    }
+  }
+
+  function getPageContent() {
+    var $ = jq();
+    var $section = $('.markdown-section');
+    if (!$section.length) return document.body.innerText;
+    var $copy = $section.clone();
+    $copy.find('.sa-last-update-time').remove();
+    return $copy.text();
+  }
+
+  function executeTTSFetch(text, i) {
+    if (i >= API_ENDPOINTS.length) {
+      alert('语音服务暂时不可用，请稍后再试。');
+      resetPlayer();
+      return;
+    }
+    var url = API_ENDPOINTS[i];
+    var body = JSON.parse(JSON.stringify(API_CONFIG.payload));
+    body.input = text;
+
+    fetch(url, {
+      method: 'POST',
+      headers: {
+        'Authorization': 'Bearer ' + API_CONFIG.token,
+        'Content-Type': 'application/json'
+      },
+      body: JSON.stringify(body)
+    }).then(function (response) {
+      if (response.status < 200 || response.status > 299) {
+        throw new Error('Status ' + response.status);
+      }
+      return response.arrayBuffer();
+    }).then(function (data) {
+      var blob = new Blob([data], { type: 'audio/mpeg' });
+      if (!isLoading) return;
+      audio.src = URL.createObjectURL(blob);
+      audio.load();
+      triggerPlay();
+    }).catch(function (err) {
+      console.warn('接口 ' + url + ' 失败:', err);
+      executeTTSFetch(text, i + 1);
+    });
+  }
+
+  function handleTTS(e) {
+    if (e && typeof e.preventDefault === 'function') e.preventDefault();
+    initAudio();
+    if (isLoading) return;
+    if (isPlaying) {
+      resetPlayer();
+      return;
+    }
+    var src = audio.src;
+    if (src && src !== SILENT_WAV && src.indexOf('data:') !== 0) {
+      triggerPlay();
+      return;
+    }
+
+    var text = (getPageContent() || '').trim();
+    if (!text || text.length < MIN_TEXT_LENGTH) {
+      alert('正文内容太少，无法播报。');
+      return;
+    }
+
+    audio.src = SILENT_WAV;
+    var warmUp = audio.play();
+    if (warmUp && typeof warmUp.catch === 'function') {
+      warmUp.catch(function () {
+        console.log('预热静音忽略');
+      });
+    }
+
+    isLoading = true;
+    updateButtonState();
+    executeTTSFetch(text, 0);
+  }
+
+  var queue = window.gitbook = window.gitbook || [];
+  queue.push(function () {
+    var gitbook = window.gitbook;
+    if (!gitbook || !gitbook.toolbar || typeof gitbook.toolbar.createButton !== 'function') return;
+    gitbook.toolbar.createButton({
+      icon: 'fa fa-volume-up',
+      label: BUTTON_LABEL,
+      text: '',
+      position: 'left',
+      onClick: handleTTS
+    });
+  });
+})();

@@ -1,0 +1,63 @@
+// Search overlay: the search widget in a card over a blurred backdrop, opened
+// from the sidebar's read-only trigger and closed by its mark, the backdrop or Escape.
+(function () {
+  'use strict';
+
+  function overlay() {
+    return document.getElementById('search-overlay');
+  }
+
+  function openSearch() {
+    var el = overlay();
+    if (!el) return;
+    el.classList.add('visible');
+    var input = document.querySelector('#search .pagefind-ui__search-input');
+    if (input) input.focus();
+  }
+
+  function closeSearch() {
+    var el = overlay();
+    if (el) el.classList.remove('visible');
+  }
+
+  function on(id, type, handler) {
+    var el = document.getElementById(id);
+    if (el) el.addEventListener(type, handler);
+  }
+
+  function setUpSearch() {
+    try {
+      new window.PagefindUI({ element: '#search', showSubResults: true });
+    } catch (err) {
+      // Without the widget the overlay still opens and closes.
+      console.error(err);
+    }
+
+    on('trigger-search', 'click', openSearch);
+    on('close-search-btn', 'click', closeSearch);
+    on('search-overlay', 'click', function (e) {
+      if (e.target === overlay()) closeSearch();
+    });
+    document.addEventListener('keydown', function (e) {
+      var el = overlay();
+      if (e.key === 'Escape' && el && el.classList.contains('visible')) closeSearch();
+    });
+
+    // The trigger's form has no results page to go to: Enter opens the overlay instead.
+    var trigger = document.getElementById('trigger-search');
+    if (trigger && trigger.form) {
+      trigger.form.addEventListener('submit', function (e) {
+        e.preventDefault();
+        openSearch();
+      });
+    }
+  }
+
+  // The form's onsubmit attribute names this function.
+  window._submit = function () {
+    return false;
+  };
+
+  // Registered after the user-agent rules, so it runs after them.
+  window.addEventListener('DOMContentLoaded', setUpSearch);
+})();
