@@ -1,0 +1,50 @@
+#include "site_store/resolve_site_path.h"
+
+#include <array>
+#include <utility>
+
+#include "site_store/content_type.h"
+#include "site_store/site_key.h"
+#include "site_store/text_repair.h"
+
+namespace vellomira::site_store {
+
+namespace {
+
+// Request path -> the path the chain works on: one trailing "/" removed,
+// percent-decoded, read as UTF-8 with repair, empty meaning the home page,
+// leading "/" removed.
+std::string normalise_request_path(std::string_view path) {
+  if (path.ends_with('/')) path.remove_suffix(1);
+  std::string decoded = percent_decode(path);
+  if (!is_valid_utf8(decoded)) decoded = repair_utf8(decoded);
+  if (decoded.empty()) return "index.html";
+  if (decoded.front() == '/') decoded.erase(0, 1);
+  return decoded;
+}
+
+}  // namespace
+
+Result<ResolvedAsset> resolve_site_path(const AssetStore& store, std::string_view path) {
+  const std::string wanted = normalise_request_path(path);
+  const std::array<std::string, 4> candidates{
+      wanted, wanted + ".html", wanted + "/index.html", "index.html"};
+
+  for (const std::string& candidate : candidates) {
+    const std::string key = site_key(candidate);
+    std::optional<std::string> bytes = store.get(key);
+    if (!bytes) continue;  // absent, or a stream that does not decode
+
+    ResolvedAsset asset;
+    if (key.ends_with(".html") && !is_valid_utf8(*bytes)) {
+      asset.bytes = repair_utf8(*bytes);
+    } else {
+      asset.bytes = std::move(*bytes);
+    }
+    asset.content_type = choose_content_type(asset.bytes, wanted);
+    return asset;
+  }
+  return Error{"asset not found: " + wanted};
+}
+
+}  // namespace vellomira::site_store

@@ -1,0 +1,42 @@
+#include "site_store/site_request_handler.h"
+
+#include <utility>
+
+#include "site_store/resolve_site_path.h"
+
+namespace vellomira::site_store {
+
+const std::string* SiteResponse::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+SiteRequestHandler::SiteRequestHandler(const AssetStore& store, std::string app_origin)
+    : store_(store), app_origin_(std::move(app_origin)) {}
+
+SiteResponse SiteRequestHandler::handle(std::string_view full_url) const {
+  const size_t cut = full_url.find_first_of("?#");
+  if (cut != std::string_view::npos) full_url = full_url.substr(0, cut);
+  std::string_view path;
+  if (full_url.starts_with(app_origin_)) path = full_url.substr(app_origin_.size());
+
+  SiteResponse response;
+  Result<ResolvedAsset> resolved = resolve_site_path(store_, path);
+  if (!resolved) {
+    response.status = 500;
+    response.headers = {{"Access-Control-Allow-Origin", app_origin_}, {"Content-Type", "text/plain"}};
+    response.body = resolved.error();
+    return response;
+  }
+  ResolvedAsset& asset = resolved.value();
+  response.status = 200;
+  response.headers = {{"Access-Control-Allow-Origin", app_origin_},
+                      {"Content-Type", std::move(asset.content_type)}};
+  if (asset.policy) response.headers.emplace_back("Content-Security-Policy", std::move(*asset.policy));
+  response.body = std::move(asset.bytes);
+  return response;
+}
+
+}  // namespace vellomira::site_store
