@@ -1,0 +1,20 @@
+#pragma once
+// Interface of the index source that asset_table_generator writes for the
+// built site (vellomira_embedded_site only).
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace vellomira::site_store::generated {
+
+struct IndexEntry {
+  std::string_view key;
+  std::size_t offset;  // into the stream blob
+  std::size_t length;
+};
+
+std::optional<IndexEntry> find_in_index(std::string_view key);
+std::vector<IndexEntry> index_entries();
+
+}  // namespace vellomira::site_store::generated

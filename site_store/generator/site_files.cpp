@@ -1,0 +1,59 @@
+#include "site_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+
+namespace vellomira::site_store::generator {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+  return std::move(content).str();
+}
+
+std::vector<SiteFile> read_site_files(const fs::path& site_dir) {
+  if (!fs::is_directory(site_dir)) throw std::runtime_error("site folder not found: " + site_dir.string());
+  std::vector<SiteFile> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(site_dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::string key;
+    for (const fs::path& segment : fs::relative(entry.path(), site_dir)) {
+      key += '/';
+      key += segment.string();
+    }
+    files.push_back({std::move(key), entry.path(), read_file(entry.path())});
+  }
+  std::sort(files.begin(), files.end(), [](const SiteFile& a, const SiteFile& b) { return a.key < b.key; });
+  return files;
+}
+
+void write_file_atomically(const fs::path& path, std::string_view content) {
+  const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + temp.string());
+  }
+  fs::rename(temp, path);
+}
+
+bool write_file_if_changed(const fs::path& path, std::string_view content) {
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == content.size() && read_file(path) == content) {
+    return false;
+  }
+  write_file_atomically(path, content);
+  return true;
+}
+
+}  // namespace vellomira::site_store::generator
