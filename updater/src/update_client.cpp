@@ -1,0 +1,198 @@
+#include "vellomira/updater/update_client.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "request_setup.hpp"
+#include "vellomira/updater/platform_info.hpp"
+#include "vellomira/updater/url.hpp"
+
+namespace vellomira::updater {
+namespace {
+
+using nlohmann::json;
+
+// Bytes below 0x20, 0x7F, "+" and bytes from 0x80 up become "%XX".
+std::string encode_version(const std::string& text) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F || c == '+' || c >= 0x80) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+    text.replace(pos, from.size(), to);
+}
+
+}  // namespace
+
+VersionComparator allow_downgrades_comparator() {
+  return [](const SemVer& current, const UpdateManifest& manifest) { return manifest.version != current; };
+}
+
+Expected<std::filesystem::path> current_executable_path() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return make_error(ErrorKind::Io, ec.message());
+  return path;
+}
+
+Expected<UpdateClient> UpdateClient::build(const json& updater_section, std::string app_name,
+                                           std::string_view current_version,
+                                           Expected<std::filesystem::path> executable_path,
+                                           std::vector<std::string> process_args) {
+  auto settings = UpdaterSettings::from_json(updater_section);
+  if (!settings) return settings.error();
+  return build(std::move(*settings), std::move(app_name), current_version, std::move(executable_path),
+               std::move(process_args));
+}
+
+Expected<UpdateClient> UpdateClient::build(UpdaterSettings settings, std::string app_name,
+                                           std::string_view current_version,
+                                           Expected<std::filesystem::path> executable_path,
+                                           std::vector<std::string> process_args) {
+  if (settings.endpoints.empty()) return make_error(ErrorKind::NoEndpoints, kNoEndpoints);
+  auto version = SemVer::parse(current_version);
+  if (!version) return version.error();
+  if (!executable_path) return executable_path.error();
+  if (!executable_path->has_parent_path() || executable_path->parent_path() == *executable_path)
+    return make_error(ErrorKind::ExtractPathUnknown, kNoExtractPath);
+
+  UpdateClient client;
+  client.settings_ = std::move(settings);
+  client.app_name_ = std::move(app_name);
+  client.current_version_ = std::move(*version);
+  client.extract_path_ = executable_path->parent_path();
+  client.process_args_ = std::move(process_args);
+  return client;
+}
+
+UpdateClient& UpdateClient::set_custom_target(std::string target) { custom_target_ = std::move(target); return *this; }
+UpdateClient& UpdateClient::set_version_comparator(VersionComparator c) { comparator_ = std::move(c); return *this; }
+UpdateClient& UpdateClient::add_header(std::string name, std::string value) {
+  transfer_.headers.emplace_back(std::move(name), std::move(value));
+  return *this;
+}
+UpdateClient& UpdateClient::set_timeout(std::chrono::milliseconds t) { transfer_.timeout = t; return *this; }
+UpdateClient& UpdateClient::set_proxy(std::string proxy_url) { transfer_.proxy = std::move(proxy_url); return *this; }
+UpdateClient& UpdateClient::set_no_proxy(bool no_proxy) { transfer_.no_proxy = no_proxy; return *this; }
+UpdateClient& UpdateClient::set_exit_hook(std::function<void()> hook) { exit_hook_ = std::move(hook); return *this; }
+UpdateClient& UpdateClient::set_log_sink(LogSink sink) { log_ = std::move(sink); return *this; }
+UpdateClient& UpdateClient::set_platform_services(std::shared_ptr<PlatformServices> p) { platform_ = std::move(p); return *this; }
+UpdateClient& UpdateClient::set_trust_anchors_for_tests(std::filesystem::path bundle) {
+  transfer_.trust_anchors_for_tests = std::move(bundle);
+  return *this;
+}
+
+std::future<Expected<std::optional<PendingUpdate>>> UpdateClient::check_async() const {
+  return std::async(std::launch::async, [client = *this] { return client.check(); });
+}
+
+Expected<std::optional<PendingUpdate>> UpdateClient::check() const {
+  auto debug = [&](const std::string& line) { if (log_) log_(LogLevel::Debug, line); };
+  auto error = [&](const std::string& line) { if (log_) log_(LogLevel::Error, line); };
+
+  Headers headers = transfer_.headers;
+  if (!has_header(headers, "Accept")) headers.emplace_back("Accept", "application/json");
+
+  const std::string target = custom_target_ ? *custom_target_ : std::string(kOsWord);
+  const std::string version_text = encode_version(current_version_.to_string());
+  std::optional<Error> last_error;
+  std::optional<UpdateManifest> manifest;
+  json raw_json;
+
+  for (const auto& endpoint : settings_.endpoints) {
+    std::string url_text = endpoint;
+    // Encoded forms first: a URL parser may already have escaped the braces.
+    for (auto [from, to] : {std::pair<std::string_view, std::string_view>{"%7B%7Bcurrent_version%7D%7D", version_text},
+                            {"%7B%7Btarget%7D%7D", target},
+                            {"%7B%7Barch%7D%7D", kArchWord},
+                            {"%7B%7Bbundle_type%7D%7D", kBundleType},
+                            {"{{current_version}}", version_text},
+                            {"{{target}}", target},
+                            {"{{arch}}", kArchWord},
+                            {"{{bundle_type}}", kBundleType}})
+      replace_all(url_text, from, to);
+    auto url = parse_url(url_text);
+    if (!url) return url.error();
+    debug("checking for updates " + url->serialised);
+
+    auto options = make_http_options(settings_, transfer_, log_);
+    if (!options) return options.error();
+    auto response = http_get(url->serialised, headers, *options);
+    if (!response) {
+      error("failed to check for updates: " + response.error().message);
+      last_error = response.error();
+      continue;
+    }
+    const long status = response->head.status;
+    if (status == 204) {
+      debug("update endpoint returned 204 No Content");
+      return std::optional<PendingUpdate>{};
+    }
+    if (status < 200 || status > 299) {
+      error("update endpoint did not respond with a successful status code");
+      continue;
+    }
+    json document;
+    try {
+      document = json::parse(response->body);
+    } catch (const json::exception& e) {
+      return make_error(ErrorKind::Json, e.what());
+    }
+    debug("update response: " + document.dump());
+    auto parsed = UpdateManifest::from_json(document);
+    if (!parsed) {
+      error("failed to deserialize update response: " + parsed.error().message);
+      last_error = parsed.error();
+      continue;
+    }
+    debug("parsed release response " + parsed->describe());
+    last_error.reset();
+    manifest = std::move(*parsed);
+    raw_json = std::move(document);
+    break;
+  }
+
+  if (last_error) return *last_error;
+  if (!manifest) return make_error(ErrorKind::ReleaseNotFound, kNoReleaseJson);
+
+  const bool wanted = comparator_ ? comparator_(current_version_, *manifest) : manifest->version > current_version_;
+
+  auto entry = resolve_platform_entry(*manifest, custom_target_, platform_candidates(kOsWord, kArchWord, kBundleType),
+                                      log_);
+  if (!entry) return entry.error();
+  if (!wanted) return std::optional<PendingUpdate>{};
+
+  PendingUpdate update;
+  update.current_version = current_version_.to_string();
+  update.version = manifest->version.to_string();
+  update.date = manifest->pub_date;
+  update.body = manifest->notes;
+  update.download_url = entry->url;
+  update.signature = entry->signature;
+  update.target = target;
+  update.raw_json = std::move(raw_json);
+  update.transfer = transfer_;
+  update.transfer.timeout.reset();
+  update.settings = settings_;
+  update.process_args = process_args_;
+  update.app_name = app_name_;
+  update.exit_hook = exit_hook_;
+  update.log = log_;
+  update.platform = platform_;
+  return std::optional<PendingUpdate>{std::move(update)};
+}
+
+}  // namespace vellomira::updater
