@@ -1,0 +1,145 @@
+// vellomira-driven: the reader exactly as shipped, plus a line-based control channel on
+// standard input and output for window tests. Not installed, never shipped.
+//
+// Protocol (one line per message, UTF-8, stdout flushed after every line):
+//   out  load-finished <uri> <ms>                 window `main` finished loading a document;
+//                                                 <ms> = milliseconds since main() began
+//   out  window-load-finished <label> <uri> <ms>  the same for any other window
+//   in   <javascript>                             run as the body of an async function in the
+//                                                 current document of `main` ("return x" gives
+//                                                 the value; promises are awaited)
+//   out  result <n> <json>                        the value of input line <n> (1-based, every
+//                                                 input line counts), JSON on one line; null
+//                                                 for undefined
+//   out  error <n> <message>                      the script threw, or the command failed
+//   in   :in <label> <javascript>                 the same in the window <label>
+//   in   :open-external <url>                     opens the window `external` on <url>
+//   in   :close <label>                           closes one window
+//   in   :quit                                    closes every window; the app then ends with 0
+// End of input is ignored, so the app keeps running until its windows close.
+
+#include <glib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/startup/run_application.h"
+
+namespace {
+
+using namespace vellomira;
+using Clock = std::chrono::steady_clock;
+const Clock::time_point kStart = Clock::now();
+
+long long ms_since_start() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - kStart).count();
+}
+
+void emit(const std::string& line) {
+  std::string one_line = line;
+  for (char& c : one_line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::fprintf(stdout, "%s\n", one_line.c_str());
+  std::fflush(stdout);
+}
+
+class ControlChannel final : public shell::Plugin {
+ public:
+  std::string_view name() const override { return "test-control"; }
+
+  void initialise(const shell::Application& app) override {
+    app_ = app;
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input, this);
+    g_io_channel_unref(input);
+  }
+
+  void on_load_finished(const std::string& label, const std::string& uri) {
+    const std::string ms = std::to_string(ms_since_start());
+    if (label == "main") {
+      emit("load-finished " + uri + " " + ms);
+    } else {
+      emit("window-load-finished " + label + " " + uri + " " + ms);
+    }
+  }
+
+ private:
+  static gboolean on_input(GIOChannel* input, GIOCondition, gpointer data) {
+    gchar* line = nullptr;
+    gsize length = 0;
+    GIOStatus status = g_io_channel_read_line(input, &line, &length, nullptr, nullptr);
+    if (status == G_IO_STATUS_NORMAL && line) {
+      std::string text(line, length);
+      g_free(line);
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      static_cast<ControlChannel*>(data)->run_line(text);
+      return G_SOURCE_CONTINUE;
+    }
+    g_free(line);
+    return status == G_IO_STATUS_AGAIN ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  }
+
+  void run_line(const std::string& text) {
+    const std::string n = std::to_string(++line_number_);
+    auto split = [](const std::string& s) {
+      const std::size_t space = s.find(' ');
+      return space == std::string::npos ? std::pair{s, std::string()} : std::pair{s.substr(0, space), s.substr(space + 1)};
+    };
+    if (text.rfind(':', 0) != 0) {
+      evaluate("main", text, n);
+      return;
+    }
+    auto [command, rest] = split(text);
+    if (command == ":in") {
+      auto [label, body] = split(rest);
+      evaluate(label, body, n);
+    } else if (command == ":open-external") {
+      shell::ShellError error = app_->create_external_window("external", rest);
+      emit(error ? "error " + n + " " + *error : "result " + n + " null");
+    } else if (command == ":close") {
+      if (shell::Window window = app_->get_window(rest)) {
+        window->close();
+        emit("result " + n + " null");
+      } else {
+        emit("error " + n + " no window labelled " + rest);
+      }
+    } else if (command == ":quit") {
+      emit("result " + n + " null");
+      for (const char* label : {"main", "external"}) {
+        if (shell::Window window = app_->get_window(label)) window->close();
+      }
+    } else {
+      emit("error " + n + " unknown command " + command);
+    }
+  }
+
+  void evaluate(const std::string& label, const std::string& body, const std::string& n) {
+    shell::Window window = app_->get_window(label);
+    if (!window) {
+      emit("error " + n + " no window labelled " + label);
+      return;
+    }
+    window->evaluate_function(body, [n](bool ok, const std::string& value) {
+      emit((ok ? "result " : "error ") + n + " " + value);
+    });
+  }
+
+  shell::Application app_;
+  unsigned long line_number_ = 0;
+};
+
+}  // namespace
+
+int main() {
+  auto channel = std::make_shared<ControlChannel>();
+  host::RunOptions options;
+  options.extend_builder = [channel](shell::Builder& builder) {
+    builder.register_plugin(channel);
+    builder.add_load_observer(
+        [channel](const std::string& label, const std::string& uri) { channel->on_load_finished(label, uri); });
+  };
+  return host::run_application(options);
+}

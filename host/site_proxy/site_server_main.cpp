@@ -1,0 +1,38 @@
+// vellomira-site-server: the app origin's proxy over the embedded site, without a window,
+// for browser tests. Prints "listening on 127.0.0.1:PORT" as its first line, then serves
+// until it receives SIGINT or SIGTERM. Point a browser's HTTP proxy at that address and
+// open http://vellomira.localhost/.
+
+#include <csignal>
+#include <cstdio>
+#include <variant>
+
+#include "config/app_config.h"
+#include "host/site_proxy/site_proxy_server.h"
+#include "site_store/embedded_site.h"
+
+int main() {
+  using namespace vellomira;
+  const config::AppConfig& config = config::app_config();
+
+  // Block the stop signals before any thread starts, so that only sigwait below sees them.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  const site_store::SiteRequestHandler handler(site_store::embedded_asset_store(), std::string(config.app_origin));
+  auto started = host::SiteProxyServer::start(handler, std::string(config.app_origin_host));
+  if (auto* error = std::get_if<std::string>(&started)) {
+    std::fprintf(stderr, "vellomira-site-server: %s\n", error->c_str());
+    return 1;
+  }
+  auto& server = std::get<0>(started);
+  std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
+  std::fflush(stdout);
+
+  int received = 0;
+  sigwait(&stop, &received);
+  return 0;
+}

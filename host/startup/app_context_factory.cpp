@@ -1,0 +1,37 @@
+#include "host/startup/app_context_factory.h"
+
+#include <glib.h>
+
+#include "host/startup/permissions.h"
+#include "site_store/embedded_site.h"
+
+namespace vellomira::host {
+
+ContextResult make_app_context(const config::AppConfig& config, const site_store::AssetStore& assets) {
+  auto version = config::parse_semantic_version(config.version);
+  if (auto* error = std::get_if<std::string>(&version)) return "the configured version does not parse: " + *error;
+
+  GError* error = nullptr;
+  GUri* dev_server = g_uri_parse(std::string(config.build.dev_server_url).c_str(), G_URI_FLAGS_NONE, &error);
+  if (!dev_server) {
+    std::string message = "the configured development address does not parse: " + std::string(error->message);
+    g_error_free(error);
+    return message;
+  }
+  g_uri_unref(dev_server);
+
+  if (!config.find_window("main")) return std::string("the configuration declares no window labelled `main`");
+
+  shell::AppContext context;
+  context.config = &config;
+  context.version = std::move(std::get<config::SemanticVersion>(version));
+  context.assets = &assets;
+  context.permissions = no_command_permissions();
+  return context;
+}
+
+ContextResult make_shipped_app_context() {
+  return make_app_context(config::app_config(), site_store::embedded_asset_store());
+}
+
+}  // namespace vellomira::host

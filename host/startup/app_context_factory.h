@@ -1,0 +1,22 @@
+// The context function: assembles the application context from the compiled-in data.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "config/app_config.h"
+#include "shell/app_context.h"
+#include "site_store/asset_store.h"
+
+namespace vellomira::host {
+
+using ContextResult = std::variant<shell::AppContext, std::string>;
+
+// Checks the configuration's values (version and development address must parse) and
+// bundles them with the site and the command permissions. An error text on failure.
+ContextResult make_app_context(const config::AppConfig& config, const site_store::AssetStore& assets);
+
+// The shipped context: the compiled-in AppConfig and the embedded site.
+ContextResult make_shipped_app_context();
+
+}  // namespace vellomira::host

@@ -1,0 +1,31 @@
+// What start-up hands to the window shell: the compiled-in settings, the site, and the
+// rule book for page commands. Immutable once built; read from any thread.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "config/app_config.h"
+#include "config/semantic_version.h"
+#include "site_store/asset_store.h"
+
+namespace vellomira::shell {
+
+// Decides whether a page may invoke a command. The host supplies the real manifest;
+// one that grants nothing is the safe default.
+class CommandPermissions {
+ public:
+  virtual ~CommandPermissions() = default;
+  // local_origin: the calling page is on the app origin; caller_url is its address.
+  virtual bool allows(std::string_view command_key, std::string_view window_label, std::string_view webview_label,
+                      bool local_origin, std::string_view caller_url) const = 0;
+};
+
+struct AppContext {
+  const config::AppConfig* config = nullptr;
+  config::SemanticVersion version;  // config->version, parsed
+  const site_store::AssetStore* assets = nullptr;
+  std::shared_ptr<const CommandPermissions> permissions;
+};
+
+}  // namespace vellomira::shell

@@ -1,0 +1,303 @@
+#include "shell/gtk/gtk_shell.h"
+
+#include <future>
+#include <variant>
+
+#include "shell/gtk/ui_thread.h"
+#include "shell/gtk/web_contexts.h"
+#include "shell/gtk/window_handle.h"
+
+namespace vellomira::shell::gtk {
+namespace {
+
+constexpr int kDefaultWidth = 800;  // windows that name no size (external pages)
+constexpr int kDefaultHeight = 600;
+constexpr char kLabelKey[] = "vellomira-window-label";
+
+const std::string& label_of(gpointer object) {
+  return *static_cast<const std::string*>(g_object_get_data(G_OBJECT(object), kLabelKey));
+}
+
+void set_label(gpointer object, const std::string& label) {
+  g_object_set_data_full(G_OBJECT(object), kLabelKey, new std::string(label),
+                         [](gpointer p) { delete static_cast<std::string*>(p); });
+}
+
+GdkPixbuf* icon_pixbuf(const config::RgbaImage& icon) {
+  if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4 || icon.width == 0) return nullptr;
+  GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+void apply_window_settings(GtkWindow* window, const config::WindowConfig& s, const config::RgbaImage& icon) {
+  gtk_window_set_title(window, std::string(s.title).c_str());
+  gtk_window_set_default_size(window, static_cast<int>(s.width), static_cast<int>(s.height));
+  if (s.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (s.x && s.y) gtk_window_move(window, static_cast<int>(*s.x), static_cast<int>(*s.y));
+  GdkGeometry hints{};
+  int mask = 0;
+  if (s.min_width || s.min_height) {
+    hints.min_width = static_cast<int>(s.min_width.value_or(0));
+    hints.min_height = static_cast<int>(s.min_height.value_or(0));
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (s.max_width || s.max_height) {
+    hints.max_width = static_cast<int>(s.max_width.value_or(G_MAXSHORT));
+    hints.max_height = static_cast<int>(s.max_height.value_or(G_MAXSHORT));
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask) gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  gtk_window_set_resizable(window, s.resizable);
+  gtk_window_set_deletable(window, s.closable);
+  gtk_window_set_decorated(window, s.decorations);
+  gtk_window_set_keep_above(window, s.always_on_top);
+  gtk_window_set_keep_below(window, s.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(window, s.skip_taskbar);
+  gtk_window_set_accept_focus(window, s.focusable);
+  if (s.maximized) gtk_window_maximize(window);
+  if (s.fullscreen) gtk_window_fullscreen(window);
+  if (GdkPixbuf* pixbuf = icon_pixbuf(icon)) {
+    gtk_window_set_icon(window, pixbuf);
+    g_object_unref(pixbuf);
+  }
+}
+
+}  // namespace
+
+GtkShell::GtkShell(const Builder& builder, AppContext context)
+    : context_(std::move(context)),
+      plugins_(builder.plugins()),
+      page_scripts_(builder.page_scripts()),
+      load_observers_(builder.load_observers()),
+      ui_thread_(std::this_thread::get_id()) {}
+
+GtkShell::~GtkShell() = default;
+
+ShellError GtkShell::start() {
+  const config::AppConfig& config = *context_.config;
+  site_handler_ = std::make_unique<site_store::SiteRequestHandler>(*context_.assets, std::string(config.app_origin));
+  auto proxy = host::SiteProxyServer::start(*site_handler_, std::string(config.app_origin_host));
+  if (auto* error = std::get_if<std::string>(&proxy)) return "cannot start the app origin: " + *error;
+  proxy_ = std::move(std::get<0>(proxy));
+
+  app_web_context_ = create_app_web_context(std::string(config.identifier), proxy_->proxy_url());
+  const Application self = shared_from_this();
+  for (const auto& plugin : plugins_) plugin->initialise(self);
+  return std::nullopt;
+}
+
+void GtkShell::shutdown() {
+  if (external_web_context_) g_object_unref(external_web_context_);
+  external_web_context_ = nullptr;
+  if (app_web_context_) g_object_unref(app_web_context_);
+  app_web_context_ = nullptr;
+  proxy_.reset();
+}
+
+ShellError GtkShell::create_configured_windows() {
+  for (const config::WindowConfig& settings : context_.config->windows) {
+    if (!settings.create) continue;
+    if (ShellError error = open_app_window(settings)) return error;
+  }
+  return std::nullopt;
+}
+
+std::string GtkShell::start_address(const config::WindowConfig& settings) const {
+  const std::string url(settings.url);
+  if (url.find("://") != std::string::npos) return url;
+  // The home page opens at the bare origin root; the site answers "/" with index.html.
+  std::string origin(context_.config->app_origin);
+  if (url.empty() || url == "index.html" || url == "/") return origin + "/";
+  return origin + (url.front() == '/' ? "" : "/") + url;
+}
+
+ShellError GtkShell::open_app_window(const config::WindowConfig& settings) {
+  const std::string label(settings.label);
+  if (window_exists(label)) return "a window labelled `" + label + "` already exists";
+
+  // Each window gets its own content manager: the page-to-host channel attaches there.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const std::string& source : page_scripts_) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  WebKitSettings* web_settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(web_settings, !settings.javascript_disabled);
+  webkit_settings_set_enable_developer_extras(web_settings, settings.devtools.value_or(false));
+  if (settings.user_agent) webkit_settings_set_user_agent(web_settings, std::string(*settings.user_agent).c_str());
+  // WebKitGTK binds no zoom keys of its own, so zoomHotkeysEnabled=false needs nothing here.
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_web_context_,
+                                            "user-content-manager", content, "settings", web_settings, nullptr));
+  g_object_unref(content);
+  g_object_unref(web_settings);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  apply_window_settings(GTK_WINDOW(window), settings, context_.config->window_icon);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  add_window(label, window, view);
+
+  webkit_web_view_load_uri(view, start_address(settings).c_str());
+  if (settings.visible) {
+    gtk_widget_show_all(window);
+    if (settings.focus) gtk_window_present(GTK_WINDOW(window));
+  } else {
+    gtk_widget_show(GTK_WIDGET(view));
+  }
+  return std::nullopt;
+}
+
+ShellError GtkShell::open_external_now(const std::string& label, const std::string& url) {
+  if (window_exists(label)) return "a window labelled `" + label + "` already exists";
+  if (!external_web_context_) external_web_context_ = create_external_web_context();
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", external_web_context_, "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), kDefaultWidth, kDefaultHeight);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  add_window(label, window, view);
+  webkit_web_view_load_uri(view, url.c_str());
+  gtk_widget_show_all(window);
+  return std::nullopt;
+}
+
+GtkShell::WindowRecord* GtkShell::add_window(const std::string& label, GtkWidget* window, WebKitWebView* view) {
+  auto record = std::make_unique<WindowRecord>();
+  record->label = label;
+  record->window = window;
+  record->view = view;
+  set_label(window, label);
+  set_label(view, label);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), this);
+  std::lock_guard lock(windows_mutex_);
+  WindowRecord* raw = record.get();
+  windows_.emplace(label, std::move(record));
+  return raw;
+}
+
+GtkShell::WindowRecord* GtkShell::find(const std::string& label) {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+bool GtkShell::window_exists(const std::string& label) const {
+  std::lock_guard lock(windows_mutex_);
+  return windows_.count(label) != 0;
+}
+
+bool GtkShell::has_windows() const {
+  std::lock_guard lock(windows_mutex_);
+  return !windows_.empty();
+}
+
+Window GtkShell::get_window(std::string_view label) const {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return nullptr;
+  return std::make_shared<GtkWindowHandle>(std::const_pointer_cast<GtkShell>(shared_from_this()), std::string(label));
+}
+
+ShellError GtkShell::create_external_window(std::string label, std::string url) const {
+  auto self = std::const_pointer_cast<GtkShell>(shared_from_this());
+  if (std::this_thread::get_id() == ui_thread_) return self->open_external_now(label, url);
+  auto done = std::make_shared<std::promise<ShellError>>();
+  std::future<ShellError> result = done->get_future();
+  post_to_ui_thread([self, done, label = std::move(label), url = std::move(url)] {
+    done->set_value(self->open_external_now(label, url));
+  });
+  return result.get();
+}
+
+std::shared_ptr<Plugin> GtkShell::plugin(std::string_view name) const {
+  for (const auto& plugin : plugins_) {
+    if (plugin->name() == name) return plugin;
+  }
+  return nullptr;
+}
+
+void GtkShell::evaluate_now(const std::string& label, std::string script) {
+  WindowRecord* record = find(label);
+  if (!record) return;
+  if (!record->first_page_committed) {
+    record->pending.push_back(std::move(script));
+    return;
+  }
+  webkit_web_view_evaluate_javascript(record->view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkShell::evaluate_function_now(const std::string& label, const std::string& body,
+                                     WindowHandle::ScriptResult done) {
+  WindowRecord* record = find(label);
+  if (!record) {
+    done(false, "window `" + label + "` no longer exists");
+    return;
+  }
+  auto* callback = new WindowHandle::ScriptResult(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      record->view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<WindowHandle::ScriptResult> done(static_cast<WindowHandle::ScriptResult*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (!value) {
+          std::string message = error ? error->message : "script failed";
+          if (error) g_error_free(error);
+          (*done)(false, message);
+          return;
+        }
+        gchar* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+        (*done)(true, json ? json : "null");
+        g_free(json);
+        g_object_unref(value);
+      },
+      callback);
+}
+
+void GtkShell::close_now(const std::string& label) {
+  if (WindowRecord* record = find(label)) gtk_widget_destroy(record->window);
+}
+
+void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* shell = static_cast<GtkShell*>(data);
+  const std::string& label = label_of(view);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    WindowRecord* record = shell->find(label);
+    if (record && !record->first_page_committed) {
+      record->first_page_committed = true;
+      std::vector<std::string> pending = std::move(record->pending);
+      for (std::string& script : pending) shell->evaluate_now(label, std::move(script));
+    }
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    const char* uri = webkit_web_view_get_uri(view);
+    for (const LoadObserver& observer : shell->load_observers_) observer(label, uri ? uri : "");
+  }
+}
+
+void GtkShell::on_view_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+void GtkShell::on_window_destroy(GtkWidget* window, gpointer data) {
+  auto* shell = static_cast<GtkShell*>(data);
+  const std::string label = label_of(window);
+  bool last = false;
+  {
+    std::lock_guard lock(shell->windows_mutex_);
+    shell->windows_.erase(label);
+    last = shell->windows_.empty();
+  }
+  // The event loop ends when the last window has closed.
+  if (last) gtk_main_quit();
+}
+
+}  // namespace vellomira::shell::gtk

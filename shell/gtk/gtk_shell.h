@@ -1,0 +1,81 @@
+// The GTK 3 + WebKitGTK window shell: owns the windows, the web contexts and the app-origin
+// proxy for one run of the event loop.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/site_proxy/site_proxy_server.h"
+#include "shell/window_shell.h"
+#include "site_store/site_request_handler.h"
+
+namespace vellomira::shell::gtk {
+
+class GtkShell final : public ApplicationHandle, public std::enable_shared_from_this<GtkShell> {
+ public:
+  GtkShell(const Builder& builder, AppContext context);
+  ~GtkShell() override;
+
+  // UI thread, after gtk_init: starts the proxy, creates the app's web context and
+  // initialises the plugins.
+  ShellError start();
+  // UI thread: creates every window the configuration marks `create`.
+  ShellError create_configured_windows();
+  // UI thread, after the loop ended: stops the proxy and releases the web contexts.
+  void shutdown();
+  bool has_windows() const;
+
+  Window get_window(std::string_view label) const override;
+  ShellError create_external_window(std::string label, std::string url) const override;
+  std::shared_ptr<Plugin> plugin(std::string_view name) const override;
+  const AppContext& context() const override { return context_; }
+
+  // UI-thread halves of the window handle's operations.
+  void evaluate_now(const std::string& label, std::string script);
+  void evaluate_function_now(const std::string& label, const std::string& body, WindowHandle::ScriptResult done);
+  void close_now(const std::string& label);
+  bool window_exists(const std::string& label) const;
+
+ private:
+  struct WindowRecord {
+    std::string label;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    bool first_page_committed = false;     // the initial blank document has been replaced
+    std::vector<std::string> pending;      // scripts waiting for that first page
+  };
+
+  ShellError open_app_window(const config::WindowConfig& settings);
+  ShellError open_external_now(const std::string& label, const std::string& url);
+  WindowRecord* add_window(const std::string& label, GtkWidget* window, WebKitWebView* view);
+  WindowRecord* find(const std::string& label);
+  std::string start_address(const config::WindowConfig& settings) const;
+
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer shell);
+  static void on_view_close(WebKitWebView* view, gpointer window);
+  static void on_window_destroy(GtkWidget* window, gpointer shell);
+
+  AppContext context_;
+  std::vector<std::shared_ptr<Plugin>> plugins_;
+  std::vector<std::string> page_scripts_;
+  std::vector<LoadObserver> load_observers_;
+  std::thread::id ui_thread_;
+
+  std::unique_ptr<site_store::SiteRequestHandler> site_handler_;
+  std::unique_ptr<host::SiteProxyServer> proxy_;
+  WebKitWebContext* app_web_context_ = nullptr;
+  mutable WebKitWebContext* external_web_context_ = nullptr;  // created on first use
+
+  // Written on the UI thread; read from any thread by get_window.
+  mutable std::mutex windows_mutex_;
+  std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
+};
+
+}  // namespace vellomira::shell::gtk

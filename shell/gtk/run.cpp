@@ -1,0 +1,42 @@
+// Builder::run for GTK: the event loop and the order of start-up inside the shell.
+#include <gtk/gtk.h>
+
+#include "shell/gtk/gtk_shell.h"
+
+namespace vellomira::shell {
+
+ShellError Builder::run(AppContext context) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return std::string("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY leads to a usable desktop session");
+  }
+  auto shell = std::make_shared<gtk::GtkShell>(*this, std::move(context));
+  if (ShellError error = shell->start()) {
+    shell->shutdown();
+    return error;
+  }
+
+  struct Ready {
+    std::shared_ptr<gtk::GtkShell> shell;
+    SetupHook hook;
+    ShellError error;
+  } ready{shell, setup_hook_, std::nullopt};
+
+  // Windows are created once the loop runs; the setup hook follows before any of their
+  // events is dispatched.
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) -> gboolean {
+        auto* ready = static_cast<Ready*>(data);
+        ready->error = ready->shell->create_configured_windows();
+        if (!ready->error && ready->hook) ready->error = ready->hook(ready->shell);
+        if (ready->error || !ready->shell->has_windows()) gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      &ready, nullptr);
+  gtk_main();
+
+  shell->shutdown();
+  return ready.error;
+}
+
+}  // namespace vellomira::shell

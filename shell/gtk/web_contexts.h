@@ -1,0 +1,21 @@
+// The two kinds of web context the shell creates.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace vellomira::shell::gtk {
+
+// Folder of the persistent profile: <user data dir>/<identifier>.
+std::string profile_folder(const std::string& identifier);
+
+// The application's context: a persistent profile in profile_folder(identifier), and
+// plain-HTTP requests sent to `http_proxy_url` (the app-origin proxy); other schemes go
+// direct.
+WebKitWebContext* create_app_web_context(const std::string& identifier, const std::string& http_proxy_url);
+
+// For windows on external addresses: ephemeral storage, default proxy settings.
+WebKitWebContext* create_external_web_context();
+
+}  // namespace vellomira::shell::gtk

@@ -1,0 +1,111 @@
+// The window shell: windows with an embedded web view, as the host uses them. This header
+// knows nothing of GTK; shell/gtk implements it with GTK 3 and WebKitGTK.
+//
+// Handles (Application, Window) are cheap shared pointers: clone them freely and use them
+// from any thread. Work that must happen on the UI thread is carried there by the shell.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/app_context.h"
+
+namespace vellomira::shell {
+
+// Outcome of an operation that can fail: empty on success, else the error text.
+using ShellError = std::optional<std::string>;
+
+class WindowHandle {
+ public:
+  virtual ~WindowHandle() = default;
+  virtual const std::string& label() const = 0;
+  // Queues `script` for the window's current document and returns at once. While the
+  // window's first page has not yet replaced the initial blank document, the script waits
+  // for that page. Fails only when the window no longer exists.
+  virtual ShellError evaluate_script(std::string script) const = 0;
+  // Runs `function_body` as the body of an async function in the current document (so
+  // `return await ...` works) and calls `done` on the UI thread with the returned value as
+  // JSON text ("null" for undefined), or with an error text.
+  using ScriptResult = std::function<void(bool ok, const std::string& json_or_error)>;
+  virtual void evaluate_function(std::string function_body, ScriptResult done) const = 0;
+  // Closes the window as if the user had (queued to the UI thread).
+  virtual void close() const = 0;
+};
+using Window = std::shared_ptr<const WindowHandle>;
+
+class Plugin;
+
+class ApplicationHandle {
+ public:
+  virtual ~ApplicationHandle() = default;
+  // The open window with this label, or nullptr.
+  virtual Window get_window(std::string_view label) const = 0;
+  // Opens a new top-level window labelled `label` on an external address. Its web view
+  // has its own ephemeral storage and the system's proxy settings: it can reach neither
+  // the app origin nor the reader's storage. Waits for the UI thread when called elsewhere.
+  virtual ShellError create_external_window(std::string label, std::string url) const = 0;
+  // A registered plugin by name, or nullptr.
+  virtual std::shared_ptr<Plugin> plugin(std::string_view name) const = 0;
+  virtual const AppContext& context() const = 0;
+};
+using Application = std::shared_ptr<const ApplicationHandle>;
+
+// Something registered with the builder, initialised before any window exists.
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  virtual std::string_view name() const = 0;
+  virtual void initialise(const Application& app) = 0;
+};
+
+// One page-to-host call.
+struct Invocation {
+  std::string command;
+  nlohmann::json arguments;  // an object of named arguments
+  std::string window_label;
+  std::string origin;
+  // Settles the call, exactly once: ok with a JSON value, or rejected with a JSON value.
+  std::function<void(bool ok, nlohmann::json value)> reply;
+};
+
+// Returns true when it took the call (and will reply), false when it knows no such command.
+using CommandHandler = std::function<bool(const Application&, Invocation&)>;
+// Runs once, on the UI thread, after the configured windows exist.
+using SetupHook = std::function<ShellError(const Application&)>;
+// Told, on the UI thread, whenever a window finishes loading a document.
+using LoadObserver = std::function<void(const std::string& window_label, const std::string& uri)>;
+
+class Builder {
+ public:
+  Builder& register_plugin(std::shared_ptr<Plugin> plugin);
+  Builder& set_command_handler(CommandHandler handler);
+  Builder& set_setup_hook(SetupHook hook);
+  // Added to every page of the application's windows, before the page's own scripts.
+  Builder& add_page_script(std::string source);
+  Builder& add_load_observer(LoadObserver observer);
+
+  // Builds the application, initialises the plugins, starts the event loop, creates the
+  // windows that `context` declares, calls the setup hook, then dispatches events until
+  // the last window has closed. Returns an error only if building or starting fails.
+  ShellError run(AppContext context);
+
+  const std::vector<std::shared_ptr<Plugin>>& plugins() const { return plugins_; }
+  const CommandHandler& command_handler() const { return command_handler_; }
+  const SetupHook& setup_hook() const { return setup_hook_; }
+  const std::vector<std::string>& page_scripts() const { return page_scripts_; }
+  const std::vector<LoadObserver>& load_observers() const { return load_observers_; }
+
+ private:
+  std::vector<std::shared_ptr<Plugin>> plugins_;
+  CommandHandler command_handler_;
+  SetupHook setup_hook_;
+  std::vector<std::string> page_scripts_;
+  std::vector<LoadObserver> load_observers_;
+};
+
+}  // namespace vellomira::shell
