@@ -27,6 +27,9 @@
 //   load event (default) and for the page runtime to have started; returns the Page.
 // waitForRuntime(page): waits until gitbook has run its start-up queue.
 // pressKey(page, key): sends one key press and resolves after it has been handled.
+// setUserAgent(page, text): the user agent of one tab from its next load on, without
+//   starting another browser.
+// countNavigations(page, fn): the full page loads of the tab while fn runs.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -136,6 +139,11 @@ export async function openPage(browser, path, { waitUntil = 'load', page } = {})
 export async function pressKey(page, key) {
   await page.keyboard.press(key);
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+}
+
+export async function setUserAgent(page, userAgent) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Emulation.setUserAgentOverride', { userAgent });
 }
 
 // Resolves with the main-frame navigations (full page loads) that happen while fn runs

@@ -1,0 +1,212 @@
+// Reading position: the sidebar and page scroll offsets and the sidebar's open state are
+// kept in the profile's local storage and found again on later loads and after a restart.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startSiteServer, launchBrowser, openPage } from './harness.mjs';
+
+const VOLUME = (nn) => `/vellomiratheon/vellomiratheon-${nn}`;
+const LESSON = (nn, number) => `${VOLUME(nn)}/${number}.html`;
+const SAVE_SETTLE_MS = 400; // savers write 100 ms after the last scroll event
+
+let server;
+before(async () => {
+  server = await startSiteServer();
+});
+after(async () => {
+  await server?.stop();
+});
+
+async function scrollElement(page, selector, top) {
+  await page.evaluate(
+    ([sel, y]) => {
+      document.querySelector(sel).scrollTop = y;
+    },
+    [selector, top],
+  );
+  await page.waitForTimeout(SAVE_SETTLE_MS);
+}
+
+async function scrollTopOf(page, selector) {
+  return page.evaluate((sel) => Math.round(document.querySelector(sel).scrollTop), selector);
+}
+
+async function stored(page, key) {
+  return page.evaluate((k) => localStorage.getItem(k), key);
+}
+
+// The sidebar offset is restored after a zero-delay timer: give it a moment.
+async function settled(page) {
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
+}
+
+describe('scroll positions', () => {
+  test('the page offset is saved per path and found again after a restart; other pages start at the top', async () => {
+    let browser = await launchBrowser(server);
+    try {
+      const page = await openPage(browser, LESSON('05', 2850));
+      await scrollElement(page, '.book-body', 700);
+      assert.equal(await stored(page, `scrollPos-${LESSON('05', 2850)}`), '700');
+
+      browser = await browser.restart();
+      const again = await openPage(browser, LESSON('05', 2850));
+      assert.equal(await scrollTopOf(again, '.book-body'), 700);
+      const other = await openPage(browser, LESSON('05', 2852));
+      assert.equal(await scrollTopOf(other, '.book-body'), 0);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test('the sidebar offset is shared by all pages and survives a restart', async () => {
+    let browser = await launchBrowser(server);
+    try {
+      const page = await openPage(browser, LESSON('02', 2741));
+      await scrollElement(page, '.book-summary', 321);
+      assert.equal(await stored(page, 'sidebarScrollPos'), '321');
+
+      browser = await browser.restart();
+      const other = await openPage(browser, LESSON('02', 2745));
+      await settled(other);
+      assert.equal(await scrollTopOf(other, '.book-summary'), 321);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test('the sidebar offset is applied after the current volume has been opened', async () => {
+    // 800 px is beyond the folded menu's height and within it once volume 14 is open.
+    const browser = await launchBrowser(server);
+    try {
+      const page = await openPage(browser, LESSON('14', 3167));
+      await page.evaluate(() => localStorage.setItem('sidebarScrollPos', '800'));
+      await page.reload({ waitUntil: 'load' });
+      await settled(page);
+      const { top, foldedMax } = await page.evaluate(() => {
+        const summary = document.querySelector('.book-summary');
+        const open = summary.querySelector('li.open > ul');
+        return { top: Math.round(summary.scrollTop), foldedMax: summary.scrollHeight - open.offsetHeight - summary.clientHeight };
+      });
+      assert.ok(foldedMax < 800, `the test needs a folded menu shorter than 800 px (max ${foldedMax})`);
+      assert.equal(top, 800);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test('a saved page offset of 0 is restored as 0', async () => {
+    const browser = await launchBrowser(server);
+    try {
+      const page = await browser.newPage();
+      // Runs before the site's load handler: only restoring the stored "0" brings it back to 0.
+      await page.addInitScript(() => {
+        window.addEventListener('load', () => {
+          document.querySelector('.book-body').scrollTop = 300;
+        });
+      });
+      await openPage(browser, LESSON('05', 2850), { page });
+      await page.evaluate(() => localStorage.setItem('scrollPos-' + location.pathname, '0'));
+      await page.reload({ waitUntil: 'load' });
+      assert.equal(await scrollTopOf(page, '.book-body'), 0);
+
+      await page.waitForTimeout(SAVE_SETTLE_MS); // the saver has written what it saw
+      await page.evaluate(() => localStorage.removeItem('scrollPos-' + location.pathname));
+      await page.reload({ waitUntil: 'load' });
+      assert.equal(await scrollTopOf(page, '.book-body'), 300, 'without a saved value nothing is restored');
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test('the three addresses of one volume page keep three separate offsets', async () => {
+    let browser = await launchBrowser(server, { viewport: { width: 1280, height: 400 } });
+    const paths = [VOLUME('01'), `${VOLUME('01')}/`, `${VOLUME('01')}/page/1/`];
+    const offsets = [100, 150, 200];
+    try {
+      for (const [i, path] of paths.entries()) {
+        const page = await openPage(browser, path);
+        await scrollElement(page, '.book-body', offsets[i]);
+        assert.equal(await stored(page, `scrollPos-${path}`), String(offsets[i]), path);
+        await page.close();
+      }
+      browser = await browser.restart();
+      for (const [i, path] of paths.entries()) {
+        const page = await openPage(browser, path);
+        assert.equal(await scrollTopOf(page, '.book-body'), offsets[i], path);
+        await page.close();
+      }
+    } finally {
+      await browser.close();
+    }
+  });
+});
+
+describe('sidebar state', () => {
+  async function sidebarState(page) {
+    return page.evaluate(() => {
+      const book = document.querySelector('.book');
+      return {
+        shown: book.classList.contains('with-summary'),
+        withoutAnimation: book.classList.contains('without-animation'),
+        stored: localStorage.getItem(':sidebar'),
+      };
+    });
+  }
+
+  test('on a wide window it starts shown, the button hides it with animation, and a restart keeps it hidden', async () => {
+    let browser = await launchBrowser(server);
+    try {
+      const page = await openPage(browser, LESSON('01', 2657));
+      assert.deepEqual(await sidebarState(page), { shown: true, withoutAnimation: true, stored: 'true' });
+
+      await page.locator('.book-header > a.btn .fa-align-justify').click();
+      assert.deepEqual(await sidebarState(page), { shown: false, withoutAnimation: false, stored: 'false' });
+
+      browser = await browser.restart();
+      const again = await openPage(browser, LESSON('01', 2657));
+      assert.deepEqual(await sidebarState(again), { shown: false, withoutAnimation: false, stored: 'false' });
+
+      await again.locator('.book-header > a.btn .fa-align-justify').click();
+      assert.deepEqual(await sidebarState(again), { shown: true, withoutAnimation: false, stored: 'true' });
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test('the S key toggles the sidebar, but not while typing in a field', async () => {
+    const browser = await launchBrowser(server);
+    try {
+      const page = await openPage(browser, LESSON('01', 2657));
+      await page.keyboard.press('s');
+      assert.equal((await sidebarState(page)).shown, false);
+      await page.keyboard.press('Shift+S');
+      await page.keyboard.press('Control+s');
+      assert.equal((await sidebarState(page)).shown, false);
+      await page.evaluate(() => {
+        const field = document.createElement('textarea');
+        field.id = 'typing-here';
+        document.querySelector('.page-inner').prepend(field);
+      });
+      await page.focus('#typing-here');
+      await page.keyboard.press('s');
+      assert.equal((await sidebarState(page)).shown, false);
+      await page.evaluate(() => document.getElementById('typing-here').classList.add('mousetrap'));
+      await page.keyboard.press('s');
+      assert.equal((await sidebarState(page)).shown, true);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test('on a 600 px wide window the stored state is not applied', async () => {
+    let browser = await launchBrowser(server);
+    try {
+      const page = await openPage(browser, LESSON('01', 2657));
+      assert.equal(await stored(page, ':sidebar'), 'true');
+      browser = await browser.restart({ viewport: { width: 600, height: 800 } });
+      const narrow = await openPage(browser, LESSON('01', 2657));
+      assert.deepEqual(await sidebarState(narrow), { shown: false, withoutAnimation: false, stored: 'true' });
+    } finally {
+      await browser.close();
+    }
+  });
+});
