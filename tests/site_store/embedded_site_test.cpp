@@ -1,0 +1,84 @@
+// The table compiled into the executable against the built site folder it
+// was made from (VELLOMIRA_TEST_SITE_DIR).
+#include "site_store/embedded_site.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "site_store/resolve_site_path.h"
+
+namespace vellomira::site_store {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> built_site_files() {
+  const fs::path root = VELLOMIRA_TEST_SITE_DIR;
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string key(1, '/');
+    key += fs::relative(entry.path(), root).generic_string();
+    files[key] = bytes.str();
+  }
+  return files;
+}
+
+TEST(EmbeddedSite, EveryFileOfTheBuiltSiteDecodesToExactlyItsBytes) {
+  const AssetStore& store = embedded_asset_store();
+  const auto files = built_site_files();
+  ASSERT_FALSE(files.empty());
+  ASSERT_TRUE(files.count("/index.html"));
+  for (const auto& [key, bytes] : files) {
+    std::optional<std::string> got = store.get(key);
+    ASSERT_TRUE(got.has_value()) << key;
+    EXPECT_TRUE(*got == bytes) << key << " differs from the built site";
+  }
+  // Nothing more than the files: every key is one of them.
+  const auto keys = store.keys();
+  EXPECT_EQ(keys.size(), files.size());
+  for (std::string_view key : keys) EXPECT_TRUE(files.count(std::string(key))) << key;
+}
+
+TEST(EmbeddedSite, ByteIdenticalFilesShareOneStoredStream) {
+  const AssetStore& store = embedded_asset_store();
+  std::map<std::string, const char*> stream_of_content;
+  for (const AssetEntry& entry : store.table().entries()) {
+    const std::string bytes = store.get(entry.key).value();
+    auto [it, fresh] = stream_of_content.emplace(bytes, entry.stream.data());
+    if (!fresh) {
+      EXPECT_EQ(it->second, entry.stream.data()) << entry.key << " has a stream of its own";
+    }
+  }
+  // And distinct contents never share one.
+  std::set<const char*> distinct;
+  for (const auto& [bytes, stream] : stream_of_content) distinct.insert(stream);
+  EXPECT_EQ(distinct.size(), stream_of_content.size());
+}
+
+TEST(EmbeddedSite, EveryStreamDeclaresA22BitWindow) {
+  for (const AssetEntry& entry : embedded_asset_store().table().entries()) {
+    ASSERT_FALSE(entry.stream.empty()) << entry.key;
+    // WBITS, least significant bits first: 1, then 5 (22 = 17 + 5) in three bits.
+    EXPECT_EQ(static_cast<unsigned char>(entry.stream[0]) & 0x0F, 0x0B) << entry.key;
+  }
+}
+
+TEST(EmbeddedSite, BareRootServesTheHomePage) {
+  const auto files = built_site_files();
+  Result<ResolvedAsset> home = resolve_site_path(embedded_asset_store(), "/");
+  ASSERT_TRUE(home.ok()) << home.error();
+  EXPECT_EQ(home->bytes, files.at("/index.html"));
+  EXPECT_EQ(home->content_type, "text/html");
+}
+
+}  // namespace
+}  // namespace vellomira::site_store
