@@ -131,8 +131,10 @@ function replaceBook(html, url, push) {
 
 function navigate(href, push) {
   var target = new URL(href, window.location.href);
-  var namesHost = /^([a-z][a-z0-9+.-]*:)?\/\//i.test(href);
-  if (!window.history || !window.history.pushState || namesHost) {
+  // Addresses on another host (or scheme/port) are left to the browser; history
+  // states hold absolute addresses of this origin and stay in place.
+  var otherHost = target.origin !== window.location.origin;
+  if (!window.history || !window.history.pushState || otherHost) {
     window.location.href = href;
     return;
   }
