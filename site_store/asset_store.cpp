@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace vellomira::site_store {
@@ -23,20 +22,32 @@ std::optional<std::string> decompress_brotli(std::string_view stream) {
 
   std::string out;
   out.reserve(stream.size());
-  std::array<uint8_t, kWindow> window;
-  const auto* next = reinterpret_cast<const uint8_t*>(stream.data());
+  const auto* next_in = reinterpret_cast<const uint8_t*>(stream.data());
   size_t left = stream.size();
 
   for (;;) {
+    // Input goes in 4096-byte windows; output is taken in 4096-byte windows
+    // straight from the decoder's ring buffer, which saves a copy per window.
     size_t avail_in = std::min(left, kWindow);
-    const uint8_t* next_in = next;
-    size_t avail_out = window.size();
-    uint8_t* next_out = window.data();
-    BrotliDecoderResult result = BrotliDecoderDecompressStream(
-        decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
-    left -= static_cast<size_t>(next_in - next);
-    next = next_in;
-    out.append(reinterpret_cast<const char*>(window.data()), window.size() - avail_out);
+    const uint8_t* window_start = next_in;
+    size_t avail_out = 0;
+    const BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out, nullptr, nullptr);
+    left -= static_cast<size_t>(next_in - window_start);
+
+    while (BrotliDecoderHasMoreOutput(decoder.get())) {
+      size_t size = kWindow;
+      const uint8_t* data = BrotliDecoderTakeOutput(decoder.get(), &size);
+      if (out.size() + size > out.capacity()) {
+        // Grow once to the size the ratio so far predicts, rather than
+        // doubling several times (each regrowth copies and touches new pages).
+        const size_t consumed = stream.size() - left;
+        const size_t predicted =
+            consumed == 0 ? 0 : static_cast<size_t>(static_cast<double>(out.size() + size) * stream.size() / consumed);
+        out.reserve(std::max({predicted + predicted / 16 + kWindow, out.capacity() * 2, out.size() + size}));
+      }
+      out.append(reinterpret_cast<const char*>(data), size);
+    }
 
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:

@@ -1,9 +1,8 @@
-// Hand-written: the repair rule (one U+FFFD per maximal invalid subpart) is a
-// few lines, and no Debian C++ library offers it without pulling in GLib or ICU.
+// The repair is hand-written: the rule (one U+FFFD per maximal invalid subpart)
+// is a few lines, and no Debian C++ library offers it without GLib or ICU.
 #include "site_store/text_repair.h"
 
-#include <cstdint>
-#include <cstring>
+#include <simdjson.h>
 
 namespace vellomira::site_store {
 
@@ -42,34 +41,10 @@ size_t sequence_length(const unsigned char* s, size_t n, size_t i, size_t& bad) 
   return 0;
 }
 
-bool ascii_word(const unsigned char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return (word & 0x8080808080808080ULL) == 0;
-}
-
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    if (i + 8 <= n && ascii_word(s + i)) {
-      i += 8;
-      continue;
-    }
-    if (s[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t bad = 0;
-    const size_t len = sequence_length(s, n, i, bad);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
+// Every page is checked on every request, so this uses a SIMD validator.
+bool is_valid_utf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
 
 std::string repair_utf8(std::string_view bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
