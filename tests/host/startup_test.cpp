@@ -1,0 +1,125 @@
+// Start-up: the context function's checks, and the fatal exits of a broken start-up.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "config/app_config.h"
+#include "host/startup/app_context_factory.h"
+#include "site_store/embedded_site.h"
+
+extern char** environ;
+
+namespace vellomira::host {
+namespace {
+
+TEST(AppContextFactory, BuildsTheShippedContext) {
+  ContextResult result = make_shipped_app_context();
+  ASSERT_TRUE(std::holds_alternative<shell::AppContext>(result)) << std::get<std::string>(result);
+  const shell::AppContext& context = std::get<shell::AppContext>(result);
+  EXPECT_EQ(context.config, &config::app_config());
+  EXPECT_EQ(context.version.to_string(), "31.36.0");
+  EXPECT_EQ(context.assets, &site_store::embedded_asset_store());
+  EXPECT_TRUE(context.assets->get("/index.html").has_value());
+  ASSERT_NE(context.permissions, nullptr);
+  // No page command is granted yet.
+  EXPECT_FALSE(context.permissions->allows("check_for_update", "main", "main", true, "http://vellomira.localhost/"));
+  EXPECT_FALSE(context.permissions->allows("plugin:window|title", "main", "main", true, "http://vellomira.localhost/"));
+}
+
+TEST(AppContextFactory, RejectsValuesThatDoNotParse) {
+  struct Case {
+    const char* what;
+    void (*spoil)(config::AppConfig&);
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"version", [](config::AppConfig& c) { c.version = "31.36"; }, "version does not parse"},
+      {"pre-release version", [](config::AppConfig& c) { c.version = "31.36.0-01"; }, "version does not parse"},
+      {"dev server", [](config::AppConfig& c) { c.build.dev_server_url = "http://[::1"; }, "development address"},
+      {"no main window", [](config::AppConfig& c) { c.windows = {}; }, "no window labelled `main`"},
+  };
+  for (const Case& c : cases) {
+    config::AppConfig broken = config::app_config();
+    c.spoil(broken);
+    ContextResult result = make_app_context(broken, site_store::embedded_asset_store());
+    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.what;
+    EXPECT_NE(std::get<std::string>(result).find(c.message_part), std::string::npos)
+        << c.what << ": " << std::get<std::string>(result);
+  }
+}
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+  std::string out;
+};
+
+// Runs the probe without a display, so that reaching the window shell would show.
+Outcome run_probe(const std::string& mode) {
+  int err_pipe[2], out_pipe[2];
+  EXPECT_EQ(pipe(err_pipe), 0);
+  EXPECT_EQ(pipe(out_pipe), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+  posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
+
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0) env_text.push_back(entry);
+  }
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::string program = VELLOMIRA_STARTUP_PROBE;
+  std::vector<char*> argv = {program.data(), const_cast<char*>(mode.c_str()), nullptr};
+
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(err_pipe[1]);
+  close(out_pipe[1]);
+  Outcome outcome;
+  char buffer[4096];
+  for (auto [fd, text] : {std::pair{err_pipe[0], &outcome.err}, std::pair{out_pipe[0], &outcome.out}}) {
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text->append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+TEST(StartupFailure, EndsWith101AndOneLineBeforeAnyWindow) {
+  struct Case {
+    const char* mode;
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"failing-context", "creating the generated context failed: injected failure"},
+      {"bad-version", "creating the generated context failed: the configured version does not parse"},
+      {"no-thread", "unable to create thread with 8MiB stack"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = run_probe(c.mode);
+    EXPECT_EQ(outcome.status, 101) << c.mode << "\n" << outcome.err;
+    EXPECT_NE(outcome.err.find(c.message_part), std::string::npos) << c.mode << ": " << outcome.err;
+    // Exactly one line, and nothing of the window shell (which would complain of the display).
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << c.mode << ": " << outcome.err;
+    EXPECT_EQ(outcome.err.find("display"), std::string::npos) << c.mode;
+    EXPECT_EQ(outcome.out, "") << c.mode;
+  }
+}
+
+}  // namespace
+}  // namespace vellomira::host

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <latch>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "host/runtime/task_runtime.h"
+
+namespace vellomira::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(TaskRuntime, RunsEveryTaskOffTheCallingThread) {
+  std::atomic<int> ran{0};
+  std::atomic<bool> on_caller{false};
+  const auto caller = std::this_thread::get_id();
+  {
+    TaskRuntime runtime(3);
+    for (int i = 0; i < 500; ++i) {
+      runtime.spawn([&] {
+        if (std::this_thread::get_id() == caller) on_caller = true;
+        ++ran;
+      });
+    }
+  }  // the destructor runs what is queued, then joins
+  EXPECT_EQ(ran.load(), 500);
+  EXPECT_FALSE(on_caller.load());
+}
+
+TEST(TaskRuntime, TasksRunAtTheSameTime) {
+  // Two tasks that each wait for the other finish only if they run in parallel.
+  TaskRuntime runtime(2);
+  std::latch both(2);
+  std::promise<void> a_done, b_done;
+  auto a = a_done.get_future(), b = b_done.get_future();
+  runtime.spawn([&] { both.arrive_and_wait(); a_done.set_value(); });
+  runtime.spawn([&] { both.arrive_and_wait(); b_done.set_value(); });
+  EXPECT_EQ(a.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(b.wait_for(5s), std::future_status::ready);
+}
+
+TEST(TaskRuntime, AThrowingTaskDoesNotStopTheWorker) {
+  TaskRuntime runtime(1);
+  std::promise<void> after;
+  runtime.spawn([] { throw std::runtime_error("boom"); });
+  runtime.spawn([] { throw 42; });
+  runtime.spawn([&] { after.set_value(); });
+  EXPECT_EQ(after.get_future().wait_for(5s), std::future_status::ready);
+}
+
+TEST(TaskRuntime, SharedRuntimeIsOneMultiThreadedInstance) {
+  TaskRuntime& shared = TaskRuntime::shared();
+  EXPECT_EQ(&shared, &TaskRuntime::shared());
+  EXPECT_GE(shared.worker_count(), 2u);
+
+  std::promise<TaskRuntime*> seen;
+  std::thread other([&] { seen.set_value(&TaskRuntime::shared()); });
+  other.join();
+  EXPECT_EQ(seen.get_future().get(), &shared);
+
+  std::promise<void> done;
+  shared.spawn([&] { done.set_value(); });
+  EXPECT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
+}
+
+}  // namespace
+}  // namespace vellomira::host

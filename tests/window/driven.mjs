@@ -1,0 +1,97 @@
+// Drives the test build of the reader (vellomira-driven) from Node tests.
+//
+//   const reader = await launchReader({ home });         // starts it with HOME=home
+//   await reader.loaded('http://vellomira.localhost/');   // waits for `main` to finish a load
+//   const title = await reader.run('return document.title');
+//   await reader.quit();                                  // closes every window, waits for exit 0
+//
+// The executable comes from VELLOMIRA_DRIVEN; a display (DISPLAY) must be set, for example
+// by running the test under xvfb-run.
+import { spawn } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+
+export const APP_ORIGIN = 'http://vellomira.localhost';
+const DEFAULT_TIMEOUT_MS = 90_000; // the shared CI machine can be slow to start a web process
+
+export function makeHome(prefix = 'vellomira-home-') {
+  return mkdtempSync(path.join(tmpdir(), prefix));
+}
+
+export async function launchReader({ home, executable = process.env.VELLOMIRA_DRIVEN } = {}) {
+  if (!executable) throw new Error('VELLOMIRA_DRIVEN is not set');
+  if (!process.env.DISPLAY) throw new Error('no DISPLAY: run under xvfb-run');
+  const env = { ...process.env, HOME: home ?? makeHome() };
+  for (const name of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME']) delete env[name];
+  const child = spawn(executable, [], { env, stdio: ['pipe', 'pipe', 'pipe'] });
+  return new Reader(child, env.HOME);
+}
+
+class Reader {
+  constructor(child, home) {
+    this.child = child;
+    this.home = home;
+    this.lines = [];      // every stdout line so far
+    this.stderr = '';
+    this.waiters = [];
+    this.nextLine = 0;    // input lines sent so far
+    this.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+    child.stderr.on('data', (d) => { this.stderr += d; });
+    readline.createInterface({ input: child.stdout }).on('line', (line) => {
+      this.lines.push(line);
+      this.waiters = this.waiters.filter((w) => !w.check(line));
+    });
+  }
+
+  get pid() { return this.child.pid; }
+
+  // Resolves with the first stdout line (already seen or coming) that matches `test`.
+  waitForLine(test, timeoutMs = DEFAULT_TIMEOUT_MS, from = 0) {
+    const seen = this.lines.slice(from).find(test);
+    if (seen !== undefined) return Promise.resolve(seen);
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`timed out waiting; output so far:\n${this.lines.join('\n')}\nstderr:\n${this.stderr}`)), timeoutMs);
+      const waiter = { check: (line) => { if (!test(line)) return false; clearTimeout(timer); resolve(line); return true; } };
+      this.waiters.push(waiter);
+      this.exited.then(({ code }) => { clearTimeout(timer); reject(new Error(`the reader exited (${code}) while waiting; stderr:\n${this.stderr}`)); });
+    });
+  }
+
+  // Waits for `main` to finish loading `uri` (any document if omitted); returns { uri, ms }.
+  async loaded(uri, { after = 0, timeoutMs } = {}) {
+    const line = await this.waitForLine((l) => l.startsWith('load-finished ') && (!uri || l.split(' ')[1] === uri), timeoutMs, after);
+    const [, seenUri, ms] = line.split(' ');
+    return { uri: seenUri, ms: Number(ms) };
+  }
+
+  // Sends one control line and resolves with its parsed JSON result (rejects on `error`).
+  async send(text) {
+    const n = ++this.nextLine;
+    this.child.stdin.write(text.replace(/\n/g, ' ') + '\n');
+    const line = await this.waitForLine((l) => l.startsWith(`result ${n} `) || l.startsWith(`error ${n} `));
+    const payload = line.slice(line.indexOf(' ', line.indexOf(' ') + 1) + 1);
+    if (line.startsWith('error ')) throw new Error(payload);
+    return JSON.parse(payload);
+  }
+
+  // Runs a function body in `main` (or in `label`): `return ...` gives the value.
+  run(body, label = 'main') {
+    return label === 'main' ? this.send(body) : this.send(`:in ${label} ${body}`);
+  }
+
+  openExternal(url) { return this.send(`:open-external ${url}`); }
+  close(label) { return this.send(`:close ${label}`); }
+
+  // Closes every window and waits for the process to end; returns its exit status.
+  async quit() {
+    await this.send(':quit');
+    const { code } = await this.exited;
+    return code;
+  }
+
+  kill() {
+    if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill('SIGKILL');
+  }
+}

@@ -1,0 +1,159 @@
+// The real reader under Xvfb with a temporary HOME: the window `main`, the app-origin proxy,
+// storage that survives a restart, and the rule that the app ends with its last window.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync, readlinkSync, mkdirSync, existsSync } from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { after, describe, test } from 'node:test';
+
+import { APP_ORIGIN, launchReader, makeHome } from './driven.mjs';
+
+const HOME_URL = `${APP_ORIGIN}/`;
+const outputDir = process.env.VELLOMIRA_TEST_OUTPUT ?? makeHome('vellomira-window-shots-');
+mkdirSync(outputDir, { recursive: true });
+
+const started = [];
+async function start(home) {
+  const reader = await launchReader({ home });
+  started.push(reader);
+  return reader;
+}
+after(() => started.forEach((r) => r.kill()));
+
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+// Ports on 127.0.0.1 that the process `pid` listens on (from its own socket table).
+function loopbackListeningPorts(pid) {
+  const inodes = new Set();
+  for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+    try {
+      const m = /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${pid}/fd/${fd}`));
+      if (m) inodes.add(m[1]);
+    } catch { /* closed meanwhile */ }
+  }
+  const ports = [];
+  for (const row of readFileSync(`/proc/${pid}/net/tcp`, 'utf8').split('\n').slice(1)) {
+    const cols = row.trim().split(/\s+/);
+    if (cols.length < 10 || cols[3] !== '0A' || !inodes.has(cols[9])) continue; // 0A: LISTEN
+    const [addr, port] = cols[1].split(':');
+    if (addr === '0100007F') ports.push(parseInt(port, 16));
+  }
+  return ports;
+}
+
+// One request in absolute form, as a browser sends it to an HTTP proxy.
+function viaProxy(port, url) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port, path: url, headers: { host: new URL(url).host } }, (res) => {
+      let body = '';
+      res.setEncoding('utf8');
+      res.on('data', (d) => { body += d; });
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body }));
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+describe('window main', () => {
+  const home = makeHome();
+  let reader;
+
+  test('opens on the home page of the app origin', async () => {
+    reader = await start(home);
+    await reader.loaded(HOME_URL);
+    const page = await reader.run(
+      'return { href: location.href, origin: location.origin, title: document.title, text: document.body.innerText.length, w: innerWidth, h: innerHeight }');
+    assert.equal(page.href, HOME_URL);
+    assert.equal(page.origin, APP_ORIGIN);
+    assert.ok(page.text > 0, 'the home page has text');
+    assert.equal(page.w, 1280);
+    assert.equal(page.h, 720);
+  });
+
+  test('is titled "Vellomira", 1280 x 720 and centred', async () => {
+    const ids = xdotool('search', '--onlyvisible', '--pid', String(reader.pid), '--name', '^Vellomira$').split('\n');
+    assert.equal(ids.length, 1);
+    assert.equal(xdotool('getwindowname', ids[0]), 'Vellomira');
+    const g = Object.fromEntries(xdotool('getwindowgeometry', '--shell', ids[0]).split('\n').map((l) => l.split('=')));
+    const [screenW, screenH] = xdotool('getdisplaygeometry').split(' ').map(Number);
+    assert.equal(Number(g.WIDTH), 1280);
+    assert.equal(Number(g.HEIGHT), 720);
+    assert.ok(Math.abs(Number(g.X) - (screenW - 1280) / 2) <= 1, `x=${g.X} on a ${screenW} wide screen`);
+    assert.ok(Math.abs(Number(g.Y) - (screenH - 720) / 2) <= 1, `y=${g.Y} on a ${screenH} high screen`);
+
+    // The page is painted, not blank: a picture of the window has contrast.
+    await reader.run('await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 500)))');
+    const windowShot = path.join(outputDir, 'main-window.png');
+    execFileSync('import', ['-window', ids[0], windowShot]);
+    execFileSync('import', ['-window', 'root', path.join(outputDir, 'screen.png')]);
+    const contrast = Number(execFileSync('identify', ['-format', '%[fx:standard_deviation]', windowShot], { encoding: 'utf8' }));
+    assert.ok(contrast > 0.02, `the window looks blank (standard deviation ${contrast}); see ${windowShot}`);
+  });
+
+  test('its proxy serves only the app origin and refuses other hosts with 403', async () => {
+    const ports = loopbackListeningPorts(reader.pid);
+    assert.ok(ports.length >= 1, 'the reader listens on 127.0.0.1');
+    const answers = await Promise.all(ports.map((p) => viaProxy(p, HOME_URL)));
+    const proxyPort = ports[answers.findIndex((a) => a.status === 200)];
+    assert.ok(proxyPort, 'one of its loopback ports serves the app origin');
+    const homeAnswer = await viaProxy(proxyPort, HOME_URL);
+    assert.match(homeAnswer.headers['content-type'], /^text\/html/);
+    assert.equal(homeAnswer.headers['access-control-allow-origin'], APP_ORIGIN);
+
+    for (const url of ['http://example.com/', `${APP_ORIGIN}:8080/`, `http://127.0.0.1:${proxyPort}/`]) {
+      const refused = await viaProxy(proxyPort, url);
+      assert.equal(refused.status, 403, url);
+      assert.ok(refused.headers['content-type'], `${url} answered with a Content-Type`);
+    }
+    // The page itself cannot use the proxy to reach another host either.
+    const fromPage = await reader.run(
+      'try { await fetch("http://example.com/"); return "reached"; } catch (e) { return "refused"; }');
+    assert.equal(fromPage, 'refused');
+  });
+
+  test('local storage written by the page is there after a restart', async () => {
+    const value = `kept-${Date.now()}`;
+    await reader.run(`localStorage.setItem("vellomira-window-test", ${JSON.stringify(value)}); return null`);
+    assert.equal(await reader.quit(), 0);
+    assert.ok(existsSync(path.join(home, '.local/share/com.vellomiratheon.desktop')), 'profile folder named after the identifier');
+
+    const again = await start(home);
+    await again.loaded(HOME_URL);
+    assert.equal(await again.run('return localStorage.getItem("vellomira-window-test")'), value);
+    assert.equal(await again.quit(), 0);
+  });
+});
+
+describe('windows and the end of the event loop', () => {
+  test('external windows are separate, unique, and keep the app alive', async () => {
+    const server = http.createServer((req, res) => {
+      res.writeHead(200, { 'content-type': 'text/html' });
+      res.end('<!DOCTYPE html><title>outside</title><p>outside page</p>');
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    const outside = `http://127.0.0.1:${server.address().port}/`;
+    try {
+      const reader = await start(makeHome());
+      await reader.loaded(HOME_URL);
+      await reader.run('localStorage.setItem("only-in-main", "1"); return null');
+
+      assert.equal(await reader.openExternal(outside), null);
+      await reader.waitForLine((l) => l.startsWith(`window-load-finished external ${outside} `));
+      await assert.rejects(reader.openExternal(outside), /external/, 'a second external window is refused');
+      // Not through the app proxy, and not with the reader's storage.
+      assert.equal(await reader.run('return document.title', 'external'), 'outside');
+      assert.equal(await reader.run('return localStorage.getItem("only-in-main")', 'external'), null);
+
+      await reader.close('main');
+      await new Promise((r) => setTimeout(r, 1500));
+      assert.equal(reader.child.exitCode, null, 'still running while `external` is open');
+      await reader.close('external');
+      const { code } = await reader.exited;
+      assert.equal(code, 0);
+    } finally {
+      server.close();
+    }
+  });
+});
