@@ -77,7 +77,10 @@ function preparePage(resetBodyInner) {
     $scrollFollower = null;
   }
   adjustLayout();
-  $('.page-wrapper').focus();
+  // Keyboard focus only: letting the focus scroll would move the page off its top
+  // (WebKit brings the wrapper under the sticky header).
+  var wrapper = $('.page-wrapper')[0];
+  if (wrapper) wrapper.focus({ preventScroll: true });
   if (resetBodyInner !== false) $('.body-inner').scrollTop(0);
   $('.book-body').scrollTop(0);
 

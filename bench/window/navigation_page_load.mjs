@@ -1,0 +1,51 @@
+// Page-to-page load time in the reader: from an ArrowRight key press (xdotool) to the
+// window's load-finished for the next lesson, over consecutive lessons; prints each
+// time and the median. Not run by the tests.
+//
+//   VELLOMIRA_DRIVEN=build/vellomira-driven \
+//     xvfb-run -a -s "-screen 0 1600x1000x24" node bench/window/navigation_page_load.mjs [runs]
+import { rmSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+
+import { APP_ORIGIN, launchReader, makeHome } from '../../tests/window/driven.mjs';
+import { focusReader, openInReader, waitInPage } from '../../tests/window/navigation-keys.mjs';
+
+const runs = Number(process.argv[2] || 10);
+const FIRST = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-04/2804.html`;
+
+function keyPress(key) {
+  return new Promise((resolve, reject) => {
+    const child = spawn('xdotool', ['key', '--clearmodifiers', key], { stdio: 'ignore' });
+    child.on('error', reject);
+    child.on('exit', resolve);
+  });
+}
+
+const home = makeHome('vellomira-bench-');
+const reader = await launchReader({ home });
+try {
+  await reader.loaded(`${APP_ORIGIN}/`);
+  await openInReader(reader, FIRST);
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const next = APP_ORIGIN + (await reader.run("return document.getElementById('xiayige').getAttribute('href')"));
+    focusReader(reader);
+    const mark = reader.lines.length;
+    const start = performance.now();
+    const pressed = keyPress('Right');
+    await reader.loaded(next, { after: mark });
+    const ms = performance.now() - start;
+    await pressed;
+    times.push(ms);
+    console.log(`${i + 1}\t${next}\t${ms.toFixed(1)} ms`);
+    await waitInPage(reader, "return document.readyState === 'complete' && !!(window.gitbook && window.gitbook.state && window.gitbook.state.config)");
+  }
+  const sorted = [...times].sort((a, b) => a - b);
+  const mid = sorted.length / 2;
+  const median = sorted.length % 2 ? sorted[Math.floor(mid)] : (sorted[mid - 1] + sorted[mid]) / 2;
+  console.log(`median of ${runs}: ${median.toFixed(1)} ms (min ${sorted[0].toFixed(1)}, max ${sorted[sorted.length - 1].toFixed(1)})`);
+  await reader.quit();
+} finally {
+  reader.kill();
+  rmSync(home, { recursive: true, force: true });
+}
