@@ -60,7 +60,7 @@ test('first run: defaults from the start data, nothing stored, and the drop-down
       icon: dropdown.querySelector('.toggle-dropdown > i').className,
       label: dropdown.querySelector('.toggle-dropdown').getAttribute('aria-label'),
       groups: [...dropdown.querySelectorAll('.dropdown-menu .buttons')].map((group) =>
-        [...group.querySelectorAll('button')].map((b) => `${b.textContent}|${b.className}`)),
+        [...group.querySelectorAll('button')].map((b) => `${b.textContent}|${[...b.classList].join(' ')}`)),
       order: [...document.querySelectorAll('.book-header .pull-right > .js-toolbar-action')].map((el) =>
         el.classList.contains('font-settings') ? 'font' : el.getAttribute('aria-label')),
     };
@@ -70,9 +70,9 @@ test('first run: defaults from the start data, nothing stored, and the drop-down
     label: 'Font Settings',
     groups: [
       ['小字|button size-2 font-reduce', '大字|button size-2 font-enlarge'],
-      ['宋|button size-2 ', '黑|button size-2 '],
-      ['白|button size-3 ', '黄|button size-3 ', '夜|button size-3 '],
-    ].map((group) => group.map((entry) => entry.trimEnd())),
+      ['宋|button size-2', '黑|button size-2'],
+      ['白|button size-3', '黄|button size-3', '夜|button size-3'],
+    ],
     order: ['font', '语音播报', '繁/简切换'],
   });
   await page.close();
