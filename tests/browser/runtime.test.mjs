@@ -406,6 +406,22 @@ describe('in-page navigation', () => {
     });
   });
 
+  test('a failed request leaves the page as it was and does not stay marked as loading', async () => {
+    await withPage(LESSON('02', 2741), async (page) => {
+      await page.route(siteUrl(LESSON('02', 2743)), (route) => route.abort('connectionrefused'));
+      const errors = [];
+      page.on('console', (m) => {
+        if (m.type() === 'error') errors.push(m.text());
+      });
+      const before = await page.evaluate(() => ({ url: location.href, length: history.length, title: document.title }));
+      await page.evaluate(() => window.gitbook.navigation.goNext());
+      await page.waitForFunction(() => !document.querySelector('.book').classList.contains('is-loading'));
+      const after = await page.evaluate(() => ({ url: location.href, length: history.length, title: document.title }));
+      assert.deepEqual(after, before);
+      assert.ok(errors.some((e) => e.includes(LESSON('02', 2743))), errors.join('\n'));
+    });
+  });
+
   test('the GET carries Access-Control-Expose-Headers: X-Current-Location', async () => {
     await withPage(LESSON('02', 2741), async (page) => {
       const request = page.waitForRequest((r) => r.resourceType() === 'xhr');
