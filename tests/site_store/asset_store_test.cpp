@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "fixture_store.h"
 
@@ -71,6 +72,23 @@ TEST(AssetStore, EachGetReturnsAFreshBuffer) {
   std::optional<std::string> first = store.get("/a.txt");
   first->assign("changed by the caller");
   EXPECT_EQ(store.get("/a.txt"), "same");
+}
+
+TEST(AssetStore, ConcurrentReadersEachGetTheWholeFile) {
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 8; ++i) files["/f" + std::to_string(i)] = random_bytes(20000 + 5000 * i, 10 + i) + std::string(40000, 'z');
+  const AssetStore store = store_of_files(files);
+  std::vector<std::thread> readers;
+  std::vector<int> mismatches(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&, t] {
+      for (int round = 0; round < 25; ++round) {
+        for (const auto& [key, bytes] : files) mismatches[t] += store.get(key) != bytes;
+      }
+    });
+  }
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 TEST(AssetStore, ListsEveryKeyAndItsStream) {
