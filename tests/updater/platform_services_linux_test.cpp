@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "support/test_support.hpp"
+#include "vellomira/updater/platform_services.hpp"
+
+namespace vellomira::updater {
+namespace {
+
+using testing::TempDir;
+
+// Each test runs in its own process under CTest, so the environment set here is what
+// GLib reads the first time it is asked.
+TEST(LinuxPlatformServices, DesktopFolderFollowsXdgUserDirs) {
+  TempDir home;
+  std::filesystem::create_directories(home.path() / "config");
+  testing::write_file(home.path() / "config" / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  auto services = make_system_platform_services();
+  auto desktop = services->desktop_folder();
+  ASSERT_TRUE(desktop) << desktop.error().message;
+  EXPECT_EQ(*desktop, home.path() / "Schreibtisch");
+}
+
+TEST(LinuxPlatformServices, TemporaryFolderAndEnvironment) {
+  TempDir dir;
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  auto services = make_system_platform_services();
+  EXPECT_EQ(*services->temp_folder(), dir.path());
+  setenv("SYSTEMROOT", "C:\\Windows", 1);
+  EXPECT_EQ(services->environment_variable("SYSTEMROOT"), "C:\\Windows");
+  unsetenv("SYSTEMROOT");
+  EXPECT_EQ(services->environment_variable("SYSTEMROOT"), std::nullopt);
+}
+
+TEST(LinuxPlatformServices, OpenStartsTheProgramWithItsParameters) {
+  TempDir dir;
+  const auto script = dir.path() / "installer";
+  const auto out = dir.path() / "args.txt";
+  testing::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + out.string() +
+                                  ".tmp\"\nmv \"" + out.string() + ".tmp\" \"" + out.string() + "\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  make_system_platform_services()->shell_open(script, "/P /R /UPDATE /ARGS \"lesson 3\" a\\\"b");
+  for (int i = 0; i < 100 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(testing::read_file(out), "/P\n/R\n/UPDATE\n/ARGS\nlesson 3\na\"b\n");
+}
+
+TEST(LinuxPlatformServices, ExitEndsTheProcessWithTheStatus) {
+  EXPECT_EXIT(make_system_platform_services()->exit_process(0), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(make_system_platform_services()->exit_process(3), ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
+}  // namespace vellomira::updater
