@@ -72,6 +72,39 @@ TEST(EmbeddedSite, EveryStreamDeclaresA22BitWindow) {
   }
 }
 
+// The types the book's files must be served with, by file suffix.
+TEST(EmbeddedSite, EveryFileIsServedWithTheTypeOfItsKind) {
+  const std::map<std::string, std::string> expected{
+      {"html", "text/html"},
+      {"js", "text/javascript"},
+      {"css", "text/css"},
+      {"json", "application/json"},
+      {"png", "image/png"},
+      {"svg", "image/svg+xml"},
+      {"woff", "application/font-woff"},
+      {"woff2", "application/font-woff"},
+      {"ttf", "application/font-sfnt"},
+      {"otf", "application/font-sfnt"},
+      {"eot", "text/html"},
+      {"pf_meta", "application/gzip"},
+      {"pf_index", "application/gzip"},
+      {"pf_fragment", "application/gzip"},
+      {"pagefind", "application/gzip"},
+  };
+  size_t checked = 0;
+  for (std::string_view key : embedded_asset_store().keys()) {
+    const auto dot = key.rfind('.');
+    if (dot == std::string_view::npos) continue;
+    const auto type = expected.find(std::string(key.substr(dot + 1)));
+    if (type == expected.end()) continue;
+    Result<ResolvedAsset> asset = resolve_site_path(embedded_asset_store(), key);
+    ASSERT_TRUE(asset.ok()) << key;
+    EXPECT_EQ(asset->content_type, type->second) << key;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0u);
+}
+
 TEST(EmbeddedSite, BareRootServesTheHomePage) {
   const auto files = built_site_files();
   Result<ResolvedAsset> home = resolve_site_path(embedded_asset_store(), "/");
