@@ -46,6 +46,7 @@ async function choose(page, label) {
   if (!(await menu.evaluate((el) => el.classList.contains('open')))) {
     await page.click('.book-header .font-settings .toggle-dropdown');
   }
+  assert.ok(await menu.isVisible(), 'the opened font drop-down is shown (style rule .dropdown-menu.open)');
   await menu.locator('button', { hasText: label }).click();
 }
 
