@@ -1,6 +1,5 @@
 #include "site_store/resolve_site_path.h"
 
-#include <array>
 #include <utility>
 
 #include "site_store/content_type.h"
@@ -23,15 +22,29 @@ std::string normalise_request_path(std::string_view path) {
   return decoded;
 }
 
+// The fallback chain: the path itself, then with ".html", then as a folder,
+// then the home page. Keys are built only for the steps actually tried.
+constexpr size_t kChainSteps = 4;
+
+std::string chain_key(const std::string& wanted, size_t step) {
+  switch (step) {
+    case 0:
+      return site_key(wanted);
+    case 1:
+      return site_key(wanted + ".html");
+    case 2:
+      return site_key(wanted + "/index.html");
+    default:
+      return site_key("index.html");
+  }
+}
+
 }  // namespace
 
 Result<ResolvedAsset> resolve_site_path(const AssetStore& store, std::string_view path) {
   const std::string wanted = normalise_request_path(path);
-  const std::array<std::string, 4> candidates{
-      wanted, wanted + ".html", wanted + "/index.html", "index.html"};
-
-  for (const std::string& candidate : candidates) {
-    const std::string key = site_key(candidate);
+  for (size_t step = 0; step < kChainSteps; ++step) {
+    const std::string key = chain_key(wanted, step);
     std::optional<std::string> bytes = store.get(key);
     if (!bytes) continue;  // absent, or a stream that does not decode
 
