@@ -162,6 +162,12 @@ ShellError GtkShell::open_external_now(const std::string& label, const std::stri
   g_object_unref(content);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), kDefaultWidth, kDefaultHeight);
+  // With no title of its own, the window shows its page's title.
+  g_signal_connect(view, "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer window) {
+                     const char* title = webkit_web_view_get_title(view);
+                     gtk_window_set_title(GTK_WINDOW(window), title ? title : "");
+                   }),
+                   window);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   add_window(label, window, view);
   webkit_web_view_load_uri(view, url.c_str());
