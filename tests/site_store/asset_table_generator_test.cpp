@@ -41,8 +41,8 @@ std::string read(const fs::path& path) {
 class AssetTableGenerator : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vellomira-generator-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "vellomira-generator-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     site_ = root_ / "site";
     out_ = root_ / "out";
