@@ -92,6 +92,17 @@ describe('window main', () => {
     assert.ok(contrast > 0.02, `the window looks blank (standard deviation ${contrast}); see ${windowShot}`);
   });
 
+  test('the web view zoom keys are off', async () => {
+    await reader.run('window.__keys = []; addEventListener("keydown", (e) => __keys.push((e.ctrlKey ? "ctrl+" : "") + e.key), true); return null');
+    const [id] = xdotool('search', '--onlyvisible', '--pid', String(reader.pid), '--name', '^Vellomira$').split('\n');
+    xdotool('windowfocus', '--sync', id);
+    xdotool('key', '--clearmodifiers', 'ctrl+plus', 'ctrl+equal', 'ctrl+plus', 'ctrl+minus');
+    const seen = await reader.run('await new Promise((r) => setTimeout(r, 500)); return { keys: __keys, w: innerWidth, dpr: devicePixelRatio }');
+    assert.ok(seen.keys.some((k) => k.startsWith('ctrl+')), `the keys reached the page: ${JSON.stringify(seen.keys)}`);
+    assert.equal(seen.w, 1280, 'the page was not zoomed');
+    assert.equal(seen.dpr, 1);
+  });
+
   test('its proxy serves only the app origin and refuses other hosts with 403', async () => {
     const ports = loopbackListeningPorts(reader.pid);
     assert.ok(ports.length >= 1, 'the reader listens on 127.0.0.1');

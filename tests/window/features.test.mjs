@@ -1,0 +1,110 @@
+// Reader features in the real reader window under Xvfb, with real mouse clicks:
+// the font drop-down's theme survives a restart, and a search opens its lesson.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { rmSync } from 'node:fs';
+import { after, test } from 'node:test';
+
+import { APP_ORIGIN, launchReader, makeHome } from './driven.mjs';
+
+const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-01/2657.html`;
+const FOUND_LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-05/2850.html`;
+const FOUND_TITLE = '第六课：大学（二）';
+const QUERY = '媢嫉';
+
+const home = makeHome('vellomira-features-');
+const started = [];
+after(() => {
+  started.forEach((r) => r.kill());
+  rmSync(home, { recursive: true, force: true });
+});
+
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+async function start() {
+  const reader = await launchReader({ home });
+  started.push(reader);
+  await reader.loaded(`${APP_ORIGIN}/`);
+  return reader;
+}
+
+// Polls a function body in the page until it returns true.
+async function waitInPage(reader, body, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    let value = false;
+    try {
+      value = await reader.run(body);
+    } catch {
+      // between two documents
+    }
+    if (value === true) return;
+    if (Date.now() > deadline) throw new Error(`timed out waiting in the page for: ${body}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+const RUNTIME_STARTED = "document.readyState === 'complete' && !!(window.gitbook && window.gitbook.state && window.gitbook.state.config)";
+
+async function open(reader, url) {
+  const mark = reader.lines.length;
+  await reader.run(`location.href = ${JSON.stringify(url)}; return true`);
+  await reader.loaded(url, { after: mark });
+  await waitInPage(reader, `return location.href === ${JSON.stringify(url)} && ${RUNTIME_STARTED}`);
+}
+
+// A real left click in the middle of the first element matching `selector`.
+async function click(reader, selector) {
+  const rect = await reader.run(`const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }`);
+  const ids = xdotool('search', '--onlyvisible', '--pid', String(reader.pid), '--name', '^Vellomira$').split('\n').filter(Boolean);
+  if (ids.length === 0) throw new Error('no visible reader window');
+  xdotool('windowfocus', '--sync', ids[0]);
+  xdotool('mousemove', '--window', ids[0], '--sync', String(rect.x), String(rect.y), 'click', '1');
+}
+
+const themeOf = (reader) => reader.run(`const book = document.querySelector('.book');
+  return { classes: [...book.classList].filter((c) => /^(font-|color-theme-)/.test(c)).sort(),
+           background: getComputedStyle(document.querySelector('.book-body')).backgroundColor,
+           stored: localStorage.getItem(':fontState') }`);
+
+test('the font drop-down switches to the night theme, and the theme holds after a restart', async () => {
+  let reader = await start();
+  await open(reader, LESSON);
+  assert.deepEqual((await themeOf(reader)).classes, ['font-family-1', 'font-size-2']);
+
+  await click(reader, '.book-header .font-settings .toggle-dropdown');
+  await waitInPage(reader, "return getComputedStyle(document.querySelector('.font-settings .dropdown-menu')).display !== 'none'");
+  await click(reader, '.font-settings .dropdown-menu .buttons:nth-child(4) .button:nth-child(3)');
+  await waitInPage(reader, "return document.querySelector('.book').classList.contains('color-theme-2')");
+  const night = { classes: ['color-theme-2', 'font-family-1', 'font-size-2'], background: 'rgb(28, 31, 43)', stored: '{"size":2,"family":1,"theme":2}' };
+  assert.deepEqual(await themeOf(reader), night);
+  assert.equal(await reader.quit(), 0);
+
+  reader = await start();
+  await waitInPage(reader, `return ${RUNTIME_STARTED}`);
+  assert.deepEqual(await themeOf(reader), night);
+  await open(reader, LESSON);
+  assert.deepEqual(await themeOf(reader), night);
+  assert.equal(await reader.quit(), 0);
+});
+
+test('a search from the sidebar finds a lesson, and its result opens it', async () => {
+  const reader = await start();
+  await open(reader, LESSON);
+  await click(reader, '#trigger-search');
+  await waitInPage(reader, "return document.getElementById('search-overlay').classList.contains('visible') && document.activeElement === document.querySelector('#search .pagefind-ui__search-input')");
+  // The query goes in as typed text would; CJK input methods are not available under Xvfb.
+  await reader.run(`const input = document.activeElement; input.value = ${JSON.stringify(QUERY)};
+    input.dispatchEvent(new Event('input', { bubbles: true })); return true`);
+  await waitInPage(reader, `const links = [...document.querySelectorAll('#search .pagefind-ui__result-title a')];
+    return links.length === 1 && links[0].textContent.trim() === ${JSON.stringify(FOUND_TITLE)}`);
+
+  const mark = reader.lines.length;
+  await click(reader, '#search .pagefind-ui__result-title a');
+  await reader.loaded(FOUND_LESSON, { after: mark });
+  await waitInPage(reader, `return location.href === ${JSON.stringify(FOUND_LESSON)} && ${RUNTIME_STARTED}`);
+  assert.equal(await reader.run("return document.querySelector('.markdown-section h1').firstChild.textContent.trim()"), FOUND_TITLE);
+  assert.equal(await reader.run("return document.getElementById('search-overlay').classList.contains('visible')"), false);
+  assert.equal(await reader.quit(), 0);
+});
