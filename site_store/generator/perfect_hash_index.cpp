@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "site_files.h"
 
@@ -83,27 +84,42 @@ std::string gperf_input(const std::vector<IndexEntry>& entries) {
   return out;
 }
 
+namespace {
+
+bool run_program(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, args.front().c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    throw std::runtime_error("cannot start " + args.front());
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 std::string run_gperf(const fs::path& gperf, const std::string& input, const fs::path& scratch) {
   const fs::path input_file = scratch.string() + ".gperf";
   const fs::path output_file = scratch.string() + ".gperf.cpp";
   write_file_atomically(input_file, input);
 
-  const std::string program = gperf.string();
-  const std::string output_option = "--output-file=" + output_file.string();
-  const std::string input_arg = input_file.string();
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(output_option.c_str()),
-                  const_cast<char*>(input_arg.c_str()), nullptr};
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-    throw std::runtime_error("cannot start " + program);
+  // gperf picks the key positions itself; should that find no perfect hash
+  // for some future key set, hashing every position, then searching longer, will.
+  const std::vector<std::vector<std::string>> attempts{
+      {}, {"--key-positions=*"}, {"--key-positions=*", "--multiple-iterations=10"}};
+  for (const auto& options : attempts) {
+    std::vector<std::string> args{gperf.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("--output-file=" + output_file.string());
+    args.push_back(input_file.string());
+    if (!run_program(args)) continue;
+    std::string source = read_file(output_file);
+    fs::remove(output_file);
+    return source;
   }
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("gperf failed on " + input_file.string());
-  }
-  std::string source = read_file(output_file);
-  fs::remove(output_file);
-  return source;
+  throw std::runtime_error("gperf found no perfect hash for " + input_file.string());
 }
 
 }  // namespace vellomira::site_store::generator
