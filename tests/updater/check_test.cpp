@@ -50,6 +50,8 @@ TEST_F(Check, EndpointCases) {
       {"204 first", {{"status", 204}}, json_route(flat("31.37.0")), "31.36.0", EndpointCase::NoUpdate, "", false},
       {"500 then valid", {{"status", 500}, {"body", "oops"}}, json_route(flat("31.37.0")), "31.36.0",
        EndpointCase::Update, "31.37.0", true},
+      {"unreachable then valid", "unreachable", json_route(flat("31.37.0")), "31.36.0", EndpointCase::Update,
+       "31.37.0", true},
       {"unreachable then 404", "unreachable", not_found, "31.36.0", EndpointCase::Failure, "127.0.0.1", true},
       {"both 404", not_found, not_found, "31.36.0", EndpointCase::Failure,
        "Could not fetch a valid release JSON from the remote", true},
@@ -177,6 +179,29 @@ TEST_F(Check, RequestCarriesHeadersAndSubstitutedVariables) {
   requests = server().requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0]["headers"]["accept"], "application/vnd.vellomira+json");
+
+  // Variables that a URL parser has already escaped are replaced as well.
+  std::string escaped = "/";
+  escaped.append(kArchWord).append("-31.36.0.json");
+  server().set_routes({{escaped, json_route(flat("31.37.0"))}});
+  auto encoded = client({server().url("/%7B%7Barch%7D%7D-%7B%7Bcurrent_version%7D%7D.json")}).check();
+  ASSERT_TRUE(encoded) << encoded.error().message;
+  requests = server().requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0]["url"], escaped);
+}
+
+TEST_F(Check, PlainHttpEndpointIsAskedOnlyWhenAllowed) {
+  // The proxy listener speaks plain HTTP and answers ordinary requests with 405.
+  const std::string endpoint = "http://127.0.0.1:" + std::to_string(server().proxy_port()) + "/m.json";
+  auto refused = UpdateClient::build(json{{"endpoints", {endpoint}}, {"pubkey", "k"}}, "Vellomira", "31.36.0",
+                                     fs::path("/opt/vellomira/vellomira"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "The configured updater endpoint must use a secure protocol like `https`.");
+  auto allowed = client({endpoint}, "31.36.0", {{"dangerousInsecureTransportProtocol", true}}).check();
+  ASSERT_FALSE(allowed);
+  EXPECT_EQ(allowed.error().message, "Could not fetch a valid release JSON from the remote");
+  EXPECT_EQ(log.front(), "debug: checking for updates " + endpoint);
 }
 
 TEST_F(Check, CustomTargetAndComparator) {
@@ -192,7 +217,7 @@ TEST_F(Check, CustomTargetAndComparator) {
 
   auto downgrade = client({server().url("/m.json")});
   downgrade.set_custom_target("windows-x86_64-msi").set_version_comparator(allow_downgrades_comparator());
-  auto r2 = downgrade.check();
+  auto r2 = downgrade.check_async().get();
   ASSERT_TRUE(r2 && r2->has_value());
   EXPECT_EQ((*r2)->version, "31.0.0");
   EXPECT_EQ((*r2)->download_url, server().url("/p.msi"));

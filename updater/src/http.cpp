@@ -105,7 +105,8 @@ Expected<HttpResponse> http_get(const std::string& url, const Headers& headers, 
   Transfer transfer;
   transfer.handler = handler;
   char errbuf[CURL_ERROR_SIZE] = {0};
-  const char* protocols = options.allow_plain_http ? "http,https" : "https";
+  // An HTTP client: no other protocol, not even through a redirect.
+  const char* protocols = "http,https";
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);

@@ -23,7 +23,6 @@ struct HttpOptions {
   std::string user_agent;
   bool accept_invalid_certs = false;
   bool accept_invalid_hostnames = false;
-  bool allow_plain_http = false;  // schemes allowed for the request and its redirects
   std::optional<std::chrono::milliseconds> timeout;
   std::optional<std::string> proxy;  // validated by validate_proxy()
   bool no_proxy = false;
