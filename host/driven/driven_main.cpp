@@ -13,6 +13,9 @@
 //                                                 for undefined
 //   out  error <n> <message>                      the script threw, or the command failed
 //   in   :in <label> <javascript>                 the same in the window <label>
+//   in   :script <label> <javascript>             queues <javascript> with the same operation the
+//                                                 setup hook uses (no value comes back); sent
+//                                                 at once after launch, it lands in the first page
 //   in   :open-external <url>                     opens the window `external` on <url>
 //   in   :close <label>                           closes one window
 //   in   :quit                                    closes every window; the app then ends with 0
@@ -96,6 +99,11 @@ class ControlChannel final : public shell::Plugin {
     if (command == ":in") {
       auto [label, body] = split(rest);
       evaluate(label, body, n);
+    } else if (command == ":script") {
+      auto [label, script] = split(rest);
+      shell::Window window = app_->get_window(label);
+      shell::ShellError error = window ? window->evaluate_script(script) : "no window labelled " + label;
+      emit(error ? "error " + n + " " + *error : "result " + n + " null");
     } else if (command == ":open-external") {
       shell::ShellError error = app_->create_external_window("external", rest);
       emit(error ? "error " + n + " " + *error : "result " + n + " null");

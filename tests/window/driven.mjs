@@ -81,6 +81,9 @@ class Reader {
     return label === 'main' ? this.send(body) : this.send(`:in ${label} ${body}`);
   }
 
+  // Queues a script without waiting for a value (the setup hook's way of evaluating).
+  queueScript(script, label = 'main') { return this.send(`:script ${label} ${script}`); }
+
   openExternal(url) { return this.send(`:open-external ${url}`); }
   close(label) { return this.send(`:close ${label}`); }
 

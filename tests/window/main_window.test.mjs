@@ -137,6 +137,22 @@ describe('window main', () => {
   });
 });
 
+describe('scripts evaluated at start-up', () => {
+  test('a script queued before the first page arrives runs in that page, once', async () => {
+    const reader = await start(makeHome());
+    // Sent before the home page has replaced the initial blank document.
+    const queued = reader.queueScript('window.__early = (window.__early || 0) + 1; document.documentElement.dataset.early = "yes"');
+    await reader.loaded(HOME_URL);
+    await queued;
+    assert.deepEqual(await reader.run('return [window.__early, document.documentElement.dataset.early]'), [1, 'yes']);
+    // A later full page load does not get it again.
+    await reader.run('location.reload(); return null');
+    await reader.loaded(HOME_URL, { after: reader.lines.findIndex((l) => l.startsWith('load-finished ')) + 1 });
+    assert.equal(await reader.run('return window.__early ?? null'), null);
+    assert.equal(await reader.quit(), 0);
+  });
+});
+
 describe('windows and the end of the event loop', () => {
   test('external windows are separate, unique, and keep the app alive', async () => {
     const server = http.createServer((req, res) => {
