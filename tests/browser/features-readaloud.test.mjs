@@ -207,3 +207,20 @@ test('too little text: the alert and nothing sent', async () => {
   assert.equal(speech.requests.length + speech.preflights.length, 0);
   await page.close();
 });
+
+test('audio the page cannot decode: the console error, the button idle, and the next press asks again', async () => {
+  const { page, seen } = await openLesson();
+  speech.setBehaviour(PRIMARY, 'garbage');
+  await page.click(BUTTON);
+  await until(() => seen.console.some((m) => m.type === 'error' && m.text.startsWith('Audio Error Code:')));
+  await waitForButton(page, 'fa-volume-up');
+  assert.deepEqual(await buttonState(page), IDLE);
+  assert.deepEqual(seen.alerts, []);
+
+  speech.setBehaviour(PRIMARY, 'ok');
+  await page.click(BUTTON);
+  await waitForButton(page, 'fa-stop');
+  assert.deepEqual(hostsInOrder(), [PRIMARY], 'a second request to the primary');
+  assert.equal(speech.requests.length, 2);
+  await page.close();
+});

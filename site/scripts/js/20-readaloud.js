@@ -27,6 +27,8 @@
   var SILENT_WAV = 'data:audio/wav;base64,UklGRigAAABXQVZFZm10IBIAAAABAAEAQB8AAEAfAAABAAgAAABmYWN0BAAAAAAAAABkYXRhAAAAAA==';
   var BUTTON_LABEL = '语音播报';
   var MIN_TEXT_LENGTH = 5;
+  var MEDIA_ERR_DECODE = 3;
+  var MEDIA_ERR_SRC_NOT_SUPPORTED = 4;
 
   var audio = null;
   var isLoading = false;
@@ -94,8 +96,16 @@
       }
     });
     audio.addEventListener('error', function () {
-      console.error('Audio Error Code:', audio.error ? audio.error.code : 'unknown');
-      if (audio.src !== SILENT_WAV) resetPlayer();
+      var code = audio.error ? audio.error.code : 'unknown';
+      console.error('Audio Error Code:', code);
+      if (audio.src === SILENT_WAV) return;
+      resetPlayer();
+      // Audio the element cannot decode would fail the same way on every replay:
+      // drop it, so that the next press asks the service again.
+      if (code === MEDIA_ERR_DECODE || code === MEDIA_ERR_SRC_NOT_SUPPORTED) {
+        audio.removeAttribute('src');
+        audio.load();
+      }
     });
   }
 

@@ -53,8 +53,8 @@ function hostOf(req) {
  *   hosts   host names the tests map to it (put into the certificate)
  *   speech  text spoken in the answer's audio (short keeps the tests quick)
  * Per host, `setBehaviour(host, b)` picks the answer: "ok" (default), "error"
- * (HTTP 503), "drop" (connection closed without an answer) or "hold" (answer
- * held until `release()`).
+ * (HTTP 503), "drop" (connection closed without an answer), "hold" (answer
+ * held until `release()`) or "garbage" (status 200 with bytes that are no audio).
  */
 export async function startFakeSpeechService({ origin, token, hosts = [], speech = '你好，朋友。' }) {
   const dir = mkdtempSync(join(tmpdir(), 'fake-speech-'));
@@ -140,9 +140,10 @@ export async function startFakeSpeechService({ origin, token, hosts = [], speech
         return;
       }
       const answer = () => {
+        const payload = behaviour === 'garbage' ? Buffer.from('this is not audio at all\n'.repeat(64)) : audio;
         // Declared as something else on purpose: the reader must label it itself.
-        res.writeHead(200, { ...corsHeaders, 'Content-Type': 'application/octet-stream', 'Content-Length': audio.length });
-        res.end(audio);
+        res.writeHead(200, { ...corsHeaders, 'Content-Type': 'application/octet-stream', 'Content-Length': payload.length });
+        res.end(payload);
       };
       if (behaviour === 'hold') held.push(answer);
       else answer();
