@@ -59,4 +59,11 @@ class PosixPlatformServices final : public PlatformServices {
 
 std::shared_ptr<PlatformServices> make_system_platform_services() { return std::make_shared<PosixPlatformServices>(); }
 
+Expected<std::filesystem::path> current_executable_path() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return make_error(ErrorKind::Io, ec.message());
+  return path;
+}
+
 }  // namespace vellomira::updater

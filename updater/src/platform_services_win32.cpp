@@ -88,4 +88,14 @@ class Win32PlatformServices final : public PlatformServices {
 
 std::shared_ptr<PlatformServices> make_system_platform_services() { return std::make_shared<Win32PlatformServices>(); }
 
+Expected<std::filesystem::path> current_executable_path() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  while (true) {
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return make_error(ErrorKind::Io, last_error_message(GetLastError()));
+    if (n < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 }  // namespace vellomira::updater

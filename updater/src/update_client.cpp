@@ -1,10 +1,5 @@
 #include "vellomira/updater/update_client.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
-
 #include "request_setup.hpp"
 #include "vellomira/updater/platform_info.hpp"
 #include "vellomira/updater/url.hpp"
@@ -39,13 +34,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 VersionComparator allow_downgrades_comparator() {
   return [](const SemVer& current, const UpdateManifest& manifest) { return manifest.version != current; };
-}
-
-Expected<std::filesystem::path> current_executable_path() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return make_error(ErrorKind::Io, ec.message());
-  return path;
 }
 
 Expected<UpdateClient> UpdateClient::build(const json& updater_section, std::string app_name,

@@ -31,4 +31,7 @@ class PlatformServices {
 // The implementation for the system this program was built for.
 std::shared_ptr<PlatformServices> make_system_platform_services();
 
+// The running program's path, from the operating system.
+Expected<std::filesystem::path> current_executable_path();
+
 }  // namespace vellomira::updater

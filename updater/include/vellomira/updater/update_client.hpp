@@ -37,9 +37,6 @@ using VersionComparator = std::function<bool(const SemVer& current, const Update
 // The comparator pages ask for with `allowDowngrades`: any other version counts.
 VersionComparator allow_downgrades_comparator();
 
-// The running program's path, from the operating system.
-Expected<std::filesystem::path> current_executable_path();
-
 // Settings of the requests and of the hand-off that a check passes on to its update.
 struct TransferSettings {
   Headers headers;
