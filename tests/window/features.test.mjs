@@ -11,6 +11,8 @@ const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-01/2657.html`;
 const FOUND_LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-05/2850.html`;
 const FOUND_TITLE = '第六课：大学（二）';
 const QUERY = '媢嫉';
+// A result's own link, not the links of its sub-results.
+const RESULT_LINK = '#search .pagefind-ui__result-inner > .pagefind-ui__result-title a';
 
 const home = makeHome('vellomira-features-');
 const started = [];
@@ -97,11 +99,11 @@ test('a search from the sidebar finds a lesson, and its result opens it', async 
   // The query goes in as typed text would; CJK input methods are not available under Xvfb.
   await reader.run(`const input = document.activeElement; input.value = ${JSON.stringify(QUERY)};
     input.dispatchEvent(new Event('input', { bubbles: true })); return true`);
-  await waitInPage(reader, `const links = [...document.querySelectorAll('#search .pagefind-ui__result-title a')];
+  await waitInPage(reader, `const links = [...document.querySelectorAll(${JSON.stringify(RESULT_LINK)})];
     return links.length === 1 && links[0].textContent.trim() === ${JSON.stringify(FOUND_TITLE)}`);
 
   const mark = reader.lines.length;
-  await click(reader, '#search .pagefind-ui__result-title a');
+  await click(reader, RESULT_LINK);
   await reader.loaded(FOUND_LESSON, { after: mark });
   await waitInPage(reader, `return location.href === ${JSON.stringify(FOUND_LESSON)} && ${RUNTIME_STARTED}`);
   assert.equal(await reader.run("return document.querySelector('.markdown-section h1').firstChild.textContent.trim()"), FOUND_TITLE);
