@@ -154,6 +154,46 @@ TEST_F(Download, VerifiesBeforeAnythingIsWritten) {
   }
 }
 
+TEST_F(Download, SignedZipIsDownloadedCheckedAndExtracted) {
+  struct Case { std::string name; std::vector<std::pair<std::string, std::string>> entries; std::optional<std::string> failure; };
+  const std::vector<Case> cases = {
+      {"zip holding an installer", {{"notes.txt", "n"}, {"Vellomira-setup.exe", *payload_}}, std::nullopt},
+      {"zip without an installer", {{"notes.txt", "n"}}, "binary for the current target not found in the archive"},
+      {"zip entry escaping the folder", {{"../../Vellomira-setup.exe", *payload_}},
+       "the archive entry `../../Vellomira-setup.exe` would be written outside the extraction folder"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string file = "update" + std::to_string(i) + ".zip";
+    testing::write_file(dir() / file, testing::make_zip(c.entries));
+    const std::string signature = testing::base64(key().sign(dir() / file));
+    TempDir outer;
+    const fs::path temp = outer.path() / "a" / "temp";
+    fs::create_directories(temp);
+    auto platform = std::make_shared<RecordingPlatform>(temp);
+    PendingUpdate update = offer(file_route(file), signature);
+    update.platform = platform;
+    auto result = update.download_and_install(nullptr, nullptr);
+    if (!c.failure) {
+      ASSERT_TRUE(result) << result.error().message;
+      ASSERT_TRUE(platform->opened_program);
+      EXPECT_EQ(platform->opened_program->filename(), "Vellomira-setup.exe");
+      EXPECT_EQ(platform->opened_program->parent_path().parent_path(), temp);
+      EXPECT_EQ(testing::read_file(*platform->opened_program), *payload_);
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().message, *c.failure);
+      EXPECT_TRUE(platform->events.empty());
+    }
+    // Nothing is written outside the temporary folder.
+    for (auto& e : fs::recursive_directory_iterator(outer.path())) {
+      const fs::path rel = fs::relative(e.path(), outer.path());
+      EXPECT_TRUE(rel == "a" || rel.string().starts_with("a/temp")) << rel;
+    }
+  }
+}
+
 TEST_F(Download, TransportFailurePassesTheClientMessage) {
   PendingUpdate update = offer(file_route("installer.exe"), *prehashed_);
   update.download_url = "https://127.0.0.1:" + std::to_string(testing::closed_port()) + "/installer";

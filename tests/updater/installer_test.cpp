@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <regex>
 
@@ -19,23 +18,8 @@ Bytes to_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 const std::string kSetupPayload = std::string("MZ\x90\x00", 4) + "setup program";
 const std::string kPackagePayload = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "installer package";
 
-// Builds a ZIP in memory with libzip; names are stored as given, even hostile ones.
 Bytes make_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
-  TempDir dir;
-  const fs::path path = dir.path() / "a.zip";
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  EXPECT_NE(z, nullptr);
-  for (const auto& [name, content] : entries) {
-    if (name.back() == '/') {
-      EXPECT_GE(zip_dir_add(z, name.c_str(), ZIP_FL_ENC_UTF_8), 0);
-      continue;
-    }
-    zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
-    EXPECT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE), 0) << name;
-  }
-  EXPECT_EQ(zip_close(z), 0);
-  return to_bytes(testing::read_file(path));
+  return to_bytes(testing::make_zip(entries));
 }
 
 std::vector<fs::path> tree(const fs::path& root) {

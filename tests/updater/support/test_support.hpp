@@ -43,6 +43,10 @@ std::string read_file(const fs::path& path);
 void write_file(const fs::path& path, const std::string& content);
 std::string base64(const std::string& bytes);
 
+// A ZIP archive made with libzip; names are stored as given, even hostile ones, and a
+// name ending in "/" is a folder entry.
+std::string make_zip(const std::vector<std::pair<std::string, std::string>>& entries);
+
 // Certificates for the test server: from the test authority for localhost/127.0.0.1,
 // from the test authority for another host name, and self-signed.
 void make_test_certificates(const fs::path& dir);
