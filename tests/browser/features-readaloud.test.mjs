@@ -146,7 +146,7 @@ test('playing: a press stops, the next replays without a request, and the end of
   await waitForButton(page, 'fa-stop');
   assert.deepEqual(await buttonState(page), PLAYING);
 
-  // The clip lasts about a second and a half; its end returns the button to idle.
+  // The clip lasts a few seconds; its end returns the button to idle.
   await waitForButton(page, 'fa-volume-up');
   assert.deepEqual(await buttonState(page), IDLE);
   await page.click(BUTTON);

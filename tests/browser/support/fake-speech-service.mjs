@@ -56,7 +56,7 @@ function hostOf(req) {
  * (HTTP 503), "drop" (connection closed without an answer), "hold" (answer
  * held until `release()`) or "garbage" (status 200 with bytes that are no audio).
  */
-export async function startFakeSpeechService({ origin, token, hosts = [], speech = '你好，朋友。' }) {
+export async function startFakeSpeechService({ origin, token, hosts = [], speech = '你好，朋友。今天我们一起慢慢地读书。' }) {
   const dir = mkdtempSync(join(tmpdir(), 'fake-speech-'));
   const { key, cert } = makeCertificate(dir, hosts);
   const audio = makeAudio(dir, speech);
