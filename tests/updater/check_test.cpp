@@ -204,6 +204,20 @@ TEST_F(Check, PlainHttpEndpointIsAskedOnlyWhenAllowed) {
   EXPECT_EQ(log.front(), "debug: checking for updates " + endpoint);
 }
 
+TEST_F(Check, HeadersThatWouldSplitTheRequestAreRefused) {
+  server().set_routes({{"/m.json", json_route(flat("31.37.0"))}});
+  const std::pair<std::string, std::string> cases[] = {
+      {"X-Channel", "beta\r\nX-Injected: 1"}, {"X-Channel", std::string("a\0b", 3)}, {"Bad Name", "v"}, {"", "v"}};
+  for (const auto& [name, value] : cases) {
+    auto c = client({server().url("/m.json")});
+    c.add_header(name, value);
+    auto result = c.check();
+    ASSERT_FALSE(result) << name;
+    EXPECT_EQ(result.error().kind, ErrorKind::Http);
+  }
+  EXPECT_TRUE(server().requests().empty());
+}
+
 TEST_F(Check, CustomTargetAndComparator) {
   json manifest = flat("31.0.0");
   manifest["platforms"] = {{"windows-x86_64-msi", {{"url", server().url("/p.msi")}, {"signature", "cA=="}}}};

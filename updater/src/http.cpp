@@ -95,6 +95,13 @@ Expected<HttpResponse> http_get(const std::string& url, const Headers& headers, 
 
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> list(nullptr, &curl_slist_free_all);
   for (const auto& [name, value] : headers) {
+    // Like any HTTP client, refuse what would split or end the header block.
+    const bool name_ok = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return c > 0x20 && c < 0x7F && std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
+    });
+    if (!name_ok) return make_error(ErrorKind::Http, "invalid HTTP header name `" + name + "`");
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      return make_error(ErrorKind::Http, "invalid HTTP header value for `" + name + "`");
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     curl_slist* next = curl_slist_append(list.get(), line.c_str());
     if (!next) return make_error(ErrorKind::Http, "out of memory");
