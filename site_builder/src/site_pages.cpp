@@ -10,7 +10,7 @@
 namespace vellomira::site_builder {
 
 namespace {
-struct PageSpec {
+struct PageParts {
   std::string title;
   std::string keywords;
   std::string description;
@@ -20,7 +20,7 @@ struct PageSpec {
   std::string content;    // inside the content section, after the heading
 };
 
-Outcome<std::string> render_page(const PageSpec& page, const Course& course, const SiteSettings& settings,
+Outcome<std::string> render_page(const PageParts& page, const Course& course, const SiteSettings& settings,
                                  const PageTemplate& frame) {
   return frame.fill({
       {"title", escape_html_text(page.title)},
@@ -39,8 +39,8 @@ Outcome<std::string> render_page(const PageSpec& page, const Course& course, con
 Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const SiteSettings& settings,
                                                      const PageTemplate& frame) {
   std::vector<RenderedFile> files;
-  auto add = [&](std::vector<std::string> paths, const PageSpec& spec) -> Outcome<Done> {
-    auto html = render_page(spec, course, settings, frame);
+  auto add = [&](std::vector<std::string> paths, const PageParts& parts) -> Outcome<Done> {
+    auto html = render_page(parts, course, settings, frame);
     if (!html) return Error{html.error()};
     for (auto& path : paths) files.push_back({std::move(path), *html});
     return Done{};
@@ -48,7 +48,7 @@ Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const
   const std::string site_title = settings.site_title();
   const std::string listing_update = render_last_update(settings.listing_updated, settings.publisher_url);
 
-  PageSpec home;
+  PageParts home;
   home.title = site_title + "   ";
   home.keywords = settings.book_name;
   home.description = settings.motto;
@@ -58,7 +58,7 @@ Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const
                  render_home_volume_links(course);
   if (auto done = add({"index.html"}, home); !done) return Error{done.error()};
 
-  PageSpec book;
+  PageParts book;
   book.title = settings.book_name + " - " + site_title;
   book.self_link = "/vellomiratheon";
   book.heading = settings.book_name;
@@ -66,7 +66,7 @@ Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const
   if (auto done = add({"vellomiratheon/index.html"}, book); !done) return Error{done.error()};
 
   for (int page : kBookListingPagesKept) {
-    PageSpec listing;
+    PageParts listing;
     listing.title = settings.book_name + " - 第" + std::to_string(page) + "页 - " + site_title;
     listing.self_link = "/vellomiratheon/page/" + std::to_string(page);
     listing.heading = settings.book_name;
@@ -76,7 +76,7 @@ Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const
   }
 
   for (const auto& volume : course.volumes) {
-    PageSpec index;
+    PageParts index;
     index.title = volume.title + " - " + site_title;
     index.menu = {volume.number, 0};
     index.self_link = volume.path();
@@ -87,7 +87,7 @@ Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const
     if (auto done = add({folder + "/index.html", folder + "/page/1/index.html"}, index); !done) return Error{done.error()};
 
     for (const auto& lesson : volume.lessons) {
-      PageSpec page;
+      PageParts page;
       page.title = lesson.title + " - " + site_title;
       page.description = lesson_description(lesson, kDescriptionLength);
       page.menu = {volume.number, lesson.number};
