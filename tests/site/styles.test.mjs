@@ -1,5 +1,6 @@
 // Loads built pages in Debian's Chromium and checks that the site's style sheets, icon
-// font and images apply. The page scripts are not loaded, so only the styles are tested.
+// font and images apply, and how the frame itself behaves. The page scripts are not
+// loaded, so only the markup and styles are tested.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
@@ -122,5 +123,18 @@ test('narrow windows stack the arrows and widen the sidebar', async () => {
   assert.equal(await style(page, '.book-summary', 'width'), '440px');
   assert.equal(await style(page, '.navigation-prev', 'position'), 'static');
   assert.equal(await style(page, '.navigation-prev', 'float'), 'left');
+  await page.close();
+});
+
+test('Enter in the read-only search trigger neither fails nor opens a window', async () => {
+  const { page } = await open(LESSON);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const url = page.url();
+  await page.focus('#trigger-search');
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(1000);
+  assert.deepEqual(page.context().pages().map((p) => p.url()), [url]);
+  assert.deepEqual(errors, []);
   await page.close();
 });
