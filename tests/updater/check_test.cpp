@@ -131,6 +131,9 @@ TEST_F(Check, PendingUpdateCarriesTheManifest) {
   ASSERT_TRUE(u.date);
   EXPECT_EQ(u.date->unix_seconds(), 1796083200);
   EXPECT_EQ(*u.date_text(), "2026-12-01T08:00:00+08:00");
+  PendingUpdate impossible = u;
+  impossible.date->year = 10000;
+  EXPECT_EQ(impossible.date_text().error().message, "Failed to format date");
   EXPECT_EQ(u.body, "Fixes");
   EXPECT_EQ(u.download_url, server().url("/ours.exe"));
   EXPECT_EQ(u.signature, "b3Vycw==");
@@ -145,13 +148,14 @@ TEST_F(Check, PendingUpdateCarriesTheManifest) {
   u.exit_hook();
   EXPECT_TRUE(hook_ran);
 
-  // No notes and no date: both stay absent, and the date cannot be written for a page.
+  // No notes and no date: both stay absent.
   server().set_routes({{"/m.json", json_route({{"version", "31.37.0"}, {"url", server().url("/i.exe")}, {"signature", "s"}})}});
   auto bare = client({server().url("/m.json")}).check();
   ASSERT_TRUE(bare && bare->has_value());
   EXPECT_FALSE((*bare)->body);
   EXPECT_FALSE((*bare)->date);
-  EXPECT_EQ((*bare)->date_text().error().message, "Failed to format date");
+  ASSERT_TRUE((*bare)->date_text());
+  EXPECT_EQ(*(*bare)->date_text(), std::nullopt);
 }
 
 TEST_F(Check, RequestCarriesHeadersAndSubstitutedVariables) {

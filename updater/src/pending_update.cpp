@@ -20,9 +20,11 @@ std::optional<std::uint64_t> parse_length(const std::optional<std::string>& text
 
 }  // namespace
 
-Expected<std::string> PendingUpdate::date_text() const {
-  if (!date) return make_error(ErrorKind::DateFormat, "Failed to format date");
-  return format_rfc3339(*date);
+Expected<std::optional<std::string>> PendingUpdate::date_text() const {
+  if (!date) return std::optional<std::string>{};
+  auto text = format_rfc3339(*date);
+  if (!text) return text.error();
+  return std::optional<std::string>{std::move(*text)};
 }
 
 Expected<Bytes> PendingUpdate::download(const ChunkCallback& on_chunk, const FinishedCallback& on_finished) const {

@@ -65,8 +65,8 @@ struct PendingUpdate {
   LogSink log;
   std::shared_ptr<PlatformServices> platform;
 
-  // `date` as RFC 3339 text, or "Failed to format date".
-  Expected<std::string> date_text() const;
+  // `date` as RFC 3339 text for a page (nothing when absent), or "Failed to format date".
+  Expected<std::optional<std::string>> date_text() const;
 
   // Downloads the installer and verifies it against the public key before returning it.
   Expected<Bytes> download(const ChunkCallback& on_chunk, const FinishedCallback& on_finished) const;
