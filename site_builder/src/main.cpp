@@ -69,6 +69,7 @@ int build_pages(const std::map<std::string, std::string>& options) {
   std::printf("%zu pages, %zu other files in %lld ms\n", page_count, files.size() - page_count,
               static_cast<long long>(elapsed.count()));
   print_report("site", *report);
+  std::printf("pages changed: %zu\n", report->pages_changed);
   return 0;
 }
 }  // namespace

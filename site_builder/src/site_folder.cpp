@@ -44,7 +44,10 @@ bool kept(const std::string& relative, const std::vector<std::string>& keep) {
   return false;
 }
 
-Outcome<size_t> prune(const fs::path& root, const std::set<std::string>& wanted, const std::vector<std::string>& keep) {
+bool is_page(const fs::path& path) { return path.extension() == ".html"; }
+
+Outcome<size_t> prune(const fs::path& root, const std::set<std::string>& wanted, const std::vector<std::string>& keep,
+                      size_t& pages_removed) {
   size_t removed = 0;
   std::vector<fs::path> stale;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -57,6 +60,7 @@ Outcome<size_t> prune(const fs::path& root, const std::set<std::string>& wanted,
     fs::remove(path, ec);
     if (ec) return Error{"cannot remove " + path.string() + ": " + ec.message()};
     ++removed;
+    if (is_page(path)) ++pages_removed;
   }
   // Folders left empty by the removal go too.
   std::vector<fs::path> folders;
@@ -83,10 +87,13 @@ Outcome<WriteReport> write_site_folder(const fs::path& root, const std::vector<R
     auto written = write_if_changed(root / file.path, file.bytes);
     if (!written) return Error{written.error()};
     ++(*written ? report.written : report.unchanged);
+    if (*written && is_page(file.path)) ++report.pages_changed;
   }
-  auto removed = prune(root, wanted, keep);
+  size_t pages_removed = 0;
+  auto removed = prune(root, wanted, keep, pages_removed);
   if (!removed) return Error{removed.error()};
   report.removed = *removed;
+  report.pages_changed += pages_removed;
   return report;
 }
 

@@ -14,6 +14,7 @@ struct WriteReport {
   size_t written = 0;    // files created or changed
   size_t unchanged = 0;
   size_t removed = 0;    // stale files deleted
+  size_t pages_changed = 0;  // .html files written or removed: the search index must follow
 };
 
 // Writes `files` under `root`, each only if its bytes differ; then deletes every other file

@@ -35,6 +35,7 @@ TEST_F(TempDir, WritesOnlyChangedFilesAndRemovesStaleOnes) {
   auto first = sb::write_site_folder(out, {{"a.html", "A"}, {"x/b.html", "B"}, {"x/y/c.css", "C"}}, {});
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(first->written, 3u);
+  EXPECT_EQ(first->pages_changed, 2u) << "the style sheet is no page";
   const auto b_time = fs::last_write_time(out / "x/b.html");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
@@ -43,9 +44,15 @@ TEST_F(TempDir, WritesOnlyChangedFilesAndRemovesStaleOnes) {
   EXPECT_EQ(second->written, 1u);
   EXPECT_EQ(second->unchanged, 1u);
   EXPECT_EQ(second->removed, 1u);
+  EXPECT_EQ(second->pages_changed, 1u);
   EXPECT_EQ(read("site/a.html"), "A2");
   EXPECT_EQ(fs::last_write_time(out / "x/b.html"), b_time) << "an unchanged file keeps its time";
   EXPECT_FALSE(fs::exists(out / "x/y")) << "emptied folders go";
+
+  auto third = sb::write_site_folder(out, {{"a.html", "A2"}}, {});
+  ASSERT_TRUE(third) << third.error();
+  EXPECT_EQ(third->written, 0u);
+  EXPECT_EQ(third->pages_changed, 1u) << "a removed page changes the index too";
 }
 
 TEST_F(TempDir, KeepsFilesThatOtherStepsWrite) {
