@@ -361,6 +361,9 @@ describe('in-page navigation', () => {
       });
       const classesBefore = await page.evaluate(() => document.querySelector('.book').className);
       const titleBefore = await page.title();
+      await page.evaluate(() => {
+        document.querySelector('.book-summary').scrollTop = 100; // within the new page's folded menu
+      });
       await page.evaluate(() => window.gitbook.navigation.goNext());
       await page.waitForURL(siteUrl(LESSON('02', 2743)));
       await page.waitForFunction(() => !document.querySelector('.book').classList.contains('is-loading'));
@@ -370,11 +373,13 @@ describe('in-page navigation', () => {
         books: document.querySelectorAll('.book').length,
         stateBook: window.gitbook.state.$book[0] === document.querySelector('.book'),
         heading: document.querySelector('.page-inner h1').id,
+        sidebarTop: Math.round(document.querySelector('.book-summary').scrollTop),
         historyState: history.state,
       }));
       assert.equal(seen.same, true);
       assert.equal(seen.classes, classesBefore);
       assert.equal(seen.books, 1);
+      assert.equal(seen.sidebarTop, 100);
       assert.ok(seen.stateBook);
       assert.deepEqual(seen.historyState, { path: siteUrl(LESSON('02', 2743)) });
       const titleAfter = await page.title();
