@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "support/test_support.hpp"
@@ -13,6 +14,9 @@ namespace vellomira::updater::testing {
 class EndpointTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // Test traffic stays on 127.0.0.1: a proxy from the environment would only get in the way.
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+      unsetenv(name);
     dir_ = new TempDir();
     make_test_certificates(dir_->path());
     server_ = new TestServer(dir_->path());
