@@ -117,6 +117,35 @@ describe('scroll positions', () => {
     }
   });
 
+  test('an address naming a day heading shows that heading, not the saved offset', async () => {
+    const browser = await launchBrowser(server);
+    try {
+      const page = await openPage(browser, LESSON('05', 2850));
+      await scrollElement(page, '.book-body', 200);
+      const id = await page.evaluate(() => document.querySelectorAll('.page-inner h2')[4].id);
+      await page.goto(`${page.url()}#${id}`, { waitUntil: 'load' });
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForTimeout(200);
+      const seen = await page.evaluate((headingId) => {
+        const body = document.querySelector('.book-body');
+        const heading = document.getElementById(headingId);
+        return {
+          top: Math.round(body.scrollTop),
+          headingBelowHeader: Math.round(heading.getBoundingClientRect().top - body.getBoundingClientRect().top),
+        };
+      }, id);
+      assert.ok(seen.top > 1000, `scrolled to ${seen.top}`);
+      assert.ok(seen.headingBelowHeader >= 40 && seen.headingBelowHeader <= 60, `heading at ${seen.headingBelowHeader} px`);
+
+      // Without the fragment the page opens at its saved offset again.
+      await page.goto(page.url().split('#')[0], { waitUntil: 'load' });
+      assert.equal(await stored(page, `scrollPos-${LESSON('05', 2850)}`), String(seen.top));
+      assert.equal(await scrollTopOf(page, '.book-body'), seen.top);
+    } finally {
+      await browser.close();
+    }
+  });
+
   test('the three addresses of one volume page keep three separate offsets', async () => {
     let browser = await launchBrowser(server, { viewport: { width: 1280, height: 400 } });
     const paths = [VOLUME('01'), `${VOLUME('01')}/`, `${VOLUME('01')}/page/1/`];

@@ -45,6 +45,26 @@
     });
   }
 
+  // The element the address's fragment names: the fragment as written first (the day
+  // headings' ids are percent-encoded text), then decoded.
+  function fragmentTarget() {
+    var fragment = window.location.hash.slice(1);
+    if (!fragment) return null;
+    var element = document.getElementById(fragment);
+    if (element) return element;
+    try {
+      return document.getElementById(decodeURIComponent(fragment));
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function showUnderHeader($body, element) {
+    var header = $('.book-header').outerHeight() || 0;
+    var top = element.getBoundingClientRect().top - $body[0].getBoundingClientRect().top + $body.scrollTop();
+    $body.scrollTop(Math.max(0, Math.round(top - header)));
+  }
+
   function menuIndex(li) {
     return parseInt(li.id.replace('wzlist', ''), 10);
   }
@@ -83,7 +103,15 @@
     }
 
     $(window).on('load', function () {
-      restoreOffset($('.book-body'), readStored(bodyKey));
+      var $body = $('.book-body');
+      // An address naming a heading (a search sub-result) shows that heading; the
+      // remembered offset is for coming back to the page itself.
+      var target = fragmentTarget();
+      if (target && $body.length && $.contains($body[0], target)) {
+        showUnderHeader($body, target);
+        return;
+      }
+      restoreOffset($body, readStored(bodyKey));
     });
 
     saveOffsetWhenSettled($('.book-summary'), SIDEBAR_KEY);
