@@ -23,16 +23,32 @@ function keySentence(line) {
 
 const label = (unit) => unit.title + (unit.part ? `（${chineseNumber(unit.part)}）` : '');
 
-export function dayHeading(day, index) {
-  const labels = [...new Set(day.map(label))];
-  const shown = labels.slice(0, 2).join('·') + (labels.length > 2 ? '等' : '');
-  return `第${chineseNumber(index + 1)}天：${shown}`;
+// The opening words of a passage, without the speaker: "子曰：“学而时习之，…" gives "学而时习之".
+export function openingWords(unit) {
+  const line = unit.lines[0].replace(/^[^，。：“”]{0,6}曰：/, '').replace(/^[“‘”’]+/, '');
+  const clause = line.split(/[，。；：！？、“”‘’]/).find((part) => [...part].length >= 2);
+  return [...(clause ?? line.replace(/[，。；：！？、“”‘’]/g, ''))].slice(0, 8).join('');
 }
 
-export function lessonTitle(lesson, days) {
+// Passages of one chapter share its title; the opening words tell them apart.
+function topic(units, shared) {
+  const labels = [...new Set(units.map(label))];
+  const shown = labels.slice(0, 2).join('·') + (labels.length > 2 ? '等' : '');
+  return labels.length === 1 && shared(labels[0]) ? `${shown}·${openingWords(units[0])}` : shown;
+}
+
+export function dayHeading(day, index, days) {
+  const shared = (title) => days.filter((other) => other !== day && other.some((unit) => label(unit) === title)).length > 0;
+  return `第${chineseNumber(index + 1)}天：${topic(day, shared)}`;
+}
+
+// `volumeDays` are the days of every lesson of the volume, to tell shared titles.
+export function lessonTitle(lesson, days, volumeDays) {
   if (lesson.kind === 'intro') return `第${chineseNumber(lesson.indexInVolume)}课：课程导读`;
   if (lesson.kind === 'closing') return `第${chineseNumber(lesson.indexInVolume)}课：结业复习`;
-  return `第${chineseNumber(lesson.indexInVolume)}课：${label(days[0][0])}`;
+  const first = days[0][0];
+  const shared = (title) => volumeDays.some((day) => !days.includes(day) && day.some((unit) => label(unit) === title));
+  return `第${chineseNumber(lesson.indexInVolume)}课：${topic([first], shared)}`;
 }
 
 const READING_TIPS = [
@@ -46,8 +62,8 @@ const READING_TIPS = [
   '把本课所读从头通读一遍，标出仍不熟的句子。',
 ];
 
-function dayBlocks(day, index) {
-  const out = [`## ${dayHeading(day, index)}`];
+function dayBlocks(day, index, days) {
+  const out = [`## ${dayHeading(day, index, days)}`];
   const sources = [...new Set(day.map((unit) => unit.source))];
   out.push(`{scripture} 诵读经文：${sources.join('、')}`);
   for (const unit of day) for (const line of unit.lines) out.push(`{scripture} ${line}`);

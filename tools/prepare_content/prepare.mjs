@@ -85,7 +85,7 @@ function guwen(fromVolume, toVolume) {
 function poemCollection(path, name) {
   return read(path).content.flatMap((group) =>
     group.content.map((poem) => ({
-      title: s(poem.subchapter || poem.chapter),
+      title: s(poem.subchapter || poem.chapter).split(' / ')[0],
       source: `《${name}·${s(group.type)}》${s(poem.author).replace(/[（(].*?[)）]/g, '')}`,
       lines: lines(poem.paragraphs),
     })),
@@ -158,7 +158,7 @@ function main() {
     for (const lesson of volumeLessons) {
       const lessonDays = days.slice(next, next + lesson.days);
       next += lesson.days;
-      const text = writeLessonFile(lesson, lessonTitle(lesson, lessonDays), lessonDays, VOLUME_PLAN);
+      const text = writeLessonFile(lesson, lessonTitle(lesson, lessonDays, days), lessonDays, VOLUME_PLAN);
       writeFileSync(join(folder, `${lesson.number}.txt`), text);
     }
   }
