@@ -3,12 +3,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSiteServer, launchBrowser, openPage, pressKey, countNavigations, siteUrl } from './harness.mjs';
+import { onlyLessonWith } from './support/course-text.mjs';
 
-// A word found in one lesson only, inside its first day section.
+// A rare word of the course text, found in one lesson only.
 const QUERY = '媢嫉';
-const LESSON = '/vellomiratheon/vellomiratheon-05/2850.html';
-const LESSON_TITLE = '第六课：大学（二）';
-const DAY_HEADING = '第一天：大学（二）';
+const { path: LESSON, title: LESSON_TITLE, heading: DAY_HEADING } = onlyLessonWith(QUERY);
 const INPUT = '#search .pagefind-ui__search-input';
 
 let server;

@@ -5,12 +5,15 @@ import { execFileSync } from 'node:child_process';
 import { rmSync } from 'node:fs';
 import { after, test } from 'node:test';
 
+import { onlyLessonWith } from '../browser/support/course-text.mjs';
 import { APP_ORIGIN, launchReader, makeHome } from './driven.mjs';
 
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-01/2657.html`;
-const FOUND_LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-05/2850.html`;
-const FOUND_TITLE = '第六课：大学（二）';
+// A rare word of the course text, found in one lesson only.
 const QUERY = '媢嫉';
+const found = onlyLessonWith(QUERY);
+const FOUND_LESSON = `${APP_ORIGIN}${found.path}`;
+const FOUND_TITLE = found.title;
 // A result's own link, not the links of its sub-results.
 const RESULT_LINK = '#search .pagefind-ui__result-inner > .pagefind-ui__result-title a';
 
