@@ -120,7 +120,7 @@ describe('reading order', () => {
       await markDocument(page);
       await pressKey(page, key);
       await page.waitForTimeout(300);
-      assert.equal(page.url(), siteUrl(path) + '#', path);
+      assert.equal(await page.evaluate(() => location.href), siteUrl(path) + '#', path);
       assert.ok(await isSameDocument(page), `${path} was reloaded`);
       await page.close();
     }

@@ -2,11 +2,10 @@
 // kept in the profile's local storage and found again on later loads and after a restart.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSiteServer, launchBrowser, openPage } from './harness.mjs';
+import { startSiteServer, launchBrowser, openPage, siteUrl } from './harness.mjs';
 
 const VOLUME = (nn) => `/vellomiratheon/vellomiratheon-${nn}`;
 const LESSON = (nn, number) => `${VOLUME(nn)}/${number}.html`;
-const SAVE_SETTLE_MS = 400; // savers write 100 ms after the last scroll event
 
 let server;
 before(async () => {
@@ -23,7 +22,6 @@ async function scrollElement(page, selector, top) {
     },
     [selector, top],
   );
-  await page.waitForTimeout(SAVE_SETTLE_MS);
 }
 
 async function scrollTopOf(page, selector) {
@@ -32,6 +30,14 @@ async function scrollTopOf(page, selector) {
 
 async function stored(page, key) {
   return page.evaluate((k) => localStorage.getItem(k), key);
+}
+
+// The savers write 100 ms after the last scroll event; a busy machine may take longer.
+async function expectStored(page, key, value, message) {
+  await page
+    .waitForFunction(([k, v]) => localStorage.getItem(k) === v, [key, value], { timeout: 5000 })
+    .catch(() => {});
+  assert.equal(await stored(page, key), value, message);
 }
 
 // The sidebar offset is restored after a zero-delay timer: give it a moment.
@@ -45,7 +51,7 @@ describe('scroll positions', () => {
     try {
       const page = await openPage(browser, LESSON('05', 2850));
       await scrollElement(page, '.book-body', 700);
-      assert.equal(await stored(page, `scrollPos-${LESSON('05', 2850)}`), '700');
+      await expectStored(page, `scrollPos-${LESSON('05', 2850)}`, '700');
 
       browser = await browser.restart();
       const again = await openPage(browser, LESSON('05', 2850));
@@ -62,7 +68,7 @@ describe('scroll positions', () => {
     try {
       const page = await openPage(browser, LESSON('02', 2741));
       await scrollElement(page, '.book-summary', 321);
-      assert.equal(await stored(page, 'sidebarScrollPos'), '321');
+      await expectStored(page, 'sidebarScrollPos', '321');
 
       browser = await browser.restart();
       const other = await openPage(browser, LESSON('02', 2745));
@@ -104,13 +110,13 @@ describe('scroll positions', () => {
         });
       });
       await openPage(browser, LESSON('05', 2850), { page });
+      await expectStored(page, `scrollPos-${LESSON('05', 2850)}`, '300'); // the saver has run
       await page.evaluate(() => localStorage.setItem('scrollPos-' + location.pathname, '0'));
       await page.reload({ waitUntil: 'load' });
       assert.equal(await scrollTopOf(page, '.book-body'), 0);
 
-      await page.waitForTimeout(SAVE_SETTLE_MS); // the saver has written what it saw
-      await page.evaluate(() => localStorage.removeItem('scrollPos-' + location.pathname));
-      await page.reload({ waitUntil: 'load' });
+      // A page with nothing saved keeps the offset the other script gave it.
+      await page.goto(siteUrl(LESSON('05', 2852)), { waitUntil: 'load' });
       assert.equal(await scrollTopOf(page, '.book-body'), 300, 'without a saved value nothing is restored');
     } finally {
       await browser.close();
@@ -122,6 +128,7 @@ describe('scroll positions', () => {
     try {
       const page = await openPage(browser, LESSON('05', 2850));
       await scrollElement(page, '.book-body', 200);
+      await expectStored(page, `scrollPos-${LESSON('05', 2850)}`, '200');
       const id = await page.evaluate(() => document.querySelectorAll('.page-inner h2')[4].id);
       await page.goto(`${page.url()}#${id}`, { waitUntil: 'load' });
       await page.reload({ waitUntil: 'load' });
@@ -138,8 +145,8 @@ describe('scroll positions', () => {
       assert.ok(seen.headingBelowHeader >= 40 && seen.headingBelowHeader <= 60, `heading at ${seen.headingBelowHeader} px`);
 
       // Without the fragment the page opens at its saved offset again.
+      await expectStored(page, `scrollPos-${LESSON('05', 2850)}`, String(seen.top));
       await page.goto(page.url().split('#')[0], { waitUntil: 'load' });
-      assert.equal(await stored(page, `scrollPos-${LESSON('05', 2850)}`), String(seen.top));
       assert.equal(await scrollTopOf(page, '.book-body'), seen.top);
     } finally {
       await browser.close();
@@ -154,7 +161,7 @@ describe('scroll positions', () => {
       for (const [i, path] of paths.entries()) {
         const page = await openPage(browser, path);
         await scrollElement(page, '.book-body', offsets[i]);
-        assert.equal(await stored(page, `scrollPos-${path}`), String(offsets[i]), path);
+        await expectStored(page, `scrollPos-${path}`, String(offsets[i]), path);
         await page.close();
       }
       browser = await browser.restart();
