@@ -6,6 +6,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import vm from 'node:vm';
 import { substituteSettings } from '../../site/scripts/assemble.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -39,6 +40,7 @@ test('the build writes the five scripts from the site settings, and rewrites not
     assert.ok(!/sourceMappingURL/.test(read('book.js')));
     for (const name of ['book.js', 'theme.js', 'js.js', 'fontsettings.js']) {
       assert.ok(!/\/\*@setting/.test(read(name)), `${name} keeps a placeholder`);
+      assert.doesNotThrow(() => new vm.Script(read(name), { filename: name }), `${name} does not parse`);
     }
     // js.js holds the site's parts in file-name order
     const parts = readdirSync(join(root, 'site', 'scripts', 'js')).filter((f) => f.endsWith('.js')).sort();
