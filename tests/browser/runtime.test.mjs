@@ -160,7 +160,7 @@ describe('start-up queue and events', () => {
 });
 
 describe('storage', () => {
-  test('values are JSON under ":" + key; plain text, null and empty values read back as the spec of get says', async () => {
+  test('values are JSON under ":" + key; plain text reads back as itself, null and empty text as the default', async () => {
     await withPage('/', async (page) => {
       const seen = await page.evaluate(() => {
         const storage = window.gitbook.storage;
