@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "site_store/asset_store.h"
-#include "site_store/result.h"
+#include "vellomira/result.hpp"
 
 namespace vellomira::site_store {
 

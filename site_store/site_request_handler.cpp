@@ -27,7 +27,7 @@ SiteResponse SiteRequestHandler::handle(std::string_view full_url) const {
   if (!resolved) {
     response.status = 500;
     response.headers = {{"Access-Control-Allow-Origin", app_origin_}, {"Content-Type", "text/plain"}};
-    response.body = resolved.error();
+    response.body = resolved.error().message;
     return response;
   }
   ResolvedAsset& asset = resolved.value();

@@ -47,7 +47,7 @@ double time_handler(const AssetStore& store, const std::vector<Item>& items) {
   const double start = cpu_ms();
   size_t total = 0;
   for (const Item& item : items) {
-    Result<ResolvedAsset> asset = resolve_site_path(store, item.key);
+    vellomira::Result<ResolvedAsset> asset = resolve_site_path(store, item.key);
     total += asset.ok() ? asset->bytes.size() + asset->content_type.size() : 0;
   }
   sink = total;

@@ -8,8 +8,11 @@
 namespace vellomira::host {
 
 ContextResult make_app_context(const config::AppConfig& config, const site_store::AssetStore& assets) {
-  auto version = config::parse_semantic_version(config.version);
-  if (auto* error = std::get_if<std::string>(&version)) return "the configured version does not parse: " + *error;
+  auto version = parse_semantic_version(config.version);
+  if (!version) {
+    return "the configured version does not parse: invalid semantic version \"" + std::string(config.version) +
+           "\": " + version.error().message;
+  }
 
   GError* error = nullptr;
   GUri* dev_server = g_uri_parse(std::string(config.build.dev_server_url).c_str(), G_URI_FLAGS_NONE, &error);
@@ -24,7 +27,7 @@ ContextResult make_app_context(const config::AppConfig& config, const site_store
 
   shell::AppContext context;
   context.config = &config;
-  context.version = std::move(std::get<config::SemanticVersion>(version));
+  context.version = std::move(version).value();
   context.assets = &assets;
   context.permissions = no_command_permissions();
   return context;

@@ -13,7 +13,7 @@ namespace vellomira::site_builder {
 namespace fs = std::filesystem;
 
 namespace {
-Outcome<std::string> read_file(const fs::path& file) {
+Result<std::string> read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return Error{"cannot read " + file.string()};
   std::ostringstream text;
@@ -21,14 +21,14 @@ Outcome<std::string> read_file(const fs::path& file) {
   return text.str();
 }
 
-Outcome<Volume> load_volume(const fs::path& dir, int number) {
+Result<Volume> load_volume(const fs::path& dir, int number) {
   Volume volume;
   volume.number = number;
   const std::string where = dir.filename().string();
   auto volume_text = read_file(dir / "volume.txt");
-  if (!volume_text) return Error{volume_text.error()};
+  if (!volume_text) return volume_text.error();
   auto header = parse_source_header(*volume_text, where + "/volume.txt");
-  if (!header) return Error{header.error()};
+  if (!header) return header.error();
   volume.title = header->fields["title"];
   if (volume.title.empty()) return Error{where + "/volume.txt: missing \"title\""};
 
@@ -41,9 +41,9 @@ Outcome<Volume> load_volume(const fs::path& dir, int number) {
       return Error{where + "/" + name + ": lesson files are named <lesson number>.txt"};
     }
     auto text = read_file(entry.path());
-    if (!text) return Error{text.error()};
+    if (!text) return text.error();
     auto lesson = parse_lesson_source(*text, std::stoi(match[1]), where + "/" + name);
-    if (!lesson) return Error{lesson.error()};
+    if (!lesson) return lesson.error();
     volume.lessons.push_back(std::move(*lesson));
   }
   if (volume.lessons.empty()) return Error{where + ": a volume needs at least one lesson"};
@@ -53,7 +53,7 @@ Outcome<Volume> load_volume(const fs::path& dir, int number) {
 }
 }  // namespace
 
-Outcome<Course> load_course(const fs::path& content_dir) {
+Result<Course> load_course(const fs::path& content_dir) {
   if (!fs::is_directory(content_dir)) return Error{"content folder not found: " + content_dir.string()};
   static const std::regex volume_name(R"(vellomiratheon-([0-9]{2}))");
   std::set<int> numbers;
@@ -72,7 +72,7 @@ Outcome<Course> load_course(const fs::path& content_dir) {
     Volume probe;
     probe.number = number;
     auto volume = load_volume(content_dir / probe.folder(), number);
-    if (!volume) return Error{volume.error()};
+    if (!volume) return volume.error();
     course.volumes.push_back(std::move(*volume));
   }
   // Lesson numbers name the pages and order the reading: they must ascend through the book.

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "course.hpp"
-#include "outcome.hpp"
+#include "vellomira/result.hpp"
 
 namespace vellomira::site_builder {
 
-Outcome<Course> load_course(const std::filesystem::path& content_dir);
+Result<Course> load_course(const std::filesystem::path& content_dir);
 
 }  // namespace vellomira::site_builder

@@ -33,7 +33,7 @@ const std::pair<std::string_view, Mark> kMarks[] = {
 };
 }  // namespace
 
-Outcome<SourceHeader> parse_source_header(std::string_view text, const std::string& where) {
+Result<SourceHeader> parse_source_header(std::string_view text, const std::string& where) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   SourceHeader header;
   LineReader reader{text};
@@ -55,9 +55,9 @@ Outcome<SourceHeader> parse_source_header(std::string_view text, const std::stri
   return header;  // a header without body (volume files)
 }
 
-Outcome<Lesson> parse_lesson_source(std::string_view text, int number, const std::string& where) {
+Result<Lesson> parse_lesson_source(std::string_view text, int number, const std::string& where) {
   auto header = parse_source_header(text, where);
-  if (!header) return Error{header.error()};
+  if (!header) return header.error();
   Lesson lesson;
   lesson.number = number;
   lesson.title = header->fields["title"];

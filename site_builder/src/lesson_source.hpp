@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "course.hpp"
-#include "outcome.hpp"
+#include "vellomira/result.hpp"
 
 namespace vellomira::site_builder {
 
@@ -21,7 +21,7 @@ struct SourceHeader {
 };
 
 // `where` names the file in error messages.
-Outcome<SourceHeader> parse_source_header(std::string_view text, const std::string& where);
-Outcome<Lesson> parse_lesson_source(std::string_view text, int number, const std::string& where);
+Result<SourceHeader> parse_source_header(std::string_view text, const std::string& where);
+Result<Lesson> parse_lesson_source(std::string_view text, int number, const std::string& where);
 
 }  // namespace vellomira::site_builder

@@ -45,26 +45,26 @@ int build_pages(const std::map<std::string, std::string>& options) {
   }
   const auto started = std::chrono::steady_clock::now();
   auto settings = sb::load_site_settings(options.at("--settings"));
-  if (!settings) return fail(settings.error());
+  if (!settings) return fail(settings.error().message);
   auto course = sb::load_course(options.at("--content"));
-  if (!course) return fail(course.error());
+  if (!course) return fail(course.error().message);
   std::ifstream template_in(options.at("--template"), std::ios::binary);
   if (!template_in) return fail("cannot read page template " + options.at("--template"));
   std::ostringstream template_text;
   template_text << template_in.rdbuf();
   auto frame = sb::PageTemplate::parse(template_text.str());
-  if (!frame) return fail(frame.error());
+  if (!frame) return fail(frame.error().message);
 
   auto pages = sb::render_site_pages(*course, *settings, *frame);
-  if (!pages) return fail(pages.error());
+  if (!pages) return fail(pages.error().message);
   auto assets = sb::load_site_assets(options.at("--assets"), options.at("--node-modules"));
-  if (!assets) return fail(assets.error());
+  if (!assets) return fail(assets.error().message);
 
   std::vector<sb::RenderedFile> files = std::move(*pages);
   const size_t page_count = files.size();
   for (auto& file : assets->files) files.push_back(std::move(file));
   auto report = sb::write_site_folder(options.at("--out"), files, assets->external);
-  if (!report) return fail(report.error());
+  if (!report) return fail(report.error().message);
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   std::printf("%zu pages, %zu other files in %lld ms\n", page_count, files.size() - page_count,
               static_cast<long long>(elapsed.count()));
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   if (command == "mirror") {
     if (argc != 4) return usage();
     auto report = sb::mirror_folder(argv[2], argv[3]);
-    if (!report) return fail(report.error());
+    if (!report) return fail(report.error().message);
     print_report("mirror", *report);
     return 0;
   }

@@ -2,7 +2,7 @@
 
 namespace vellomira::site_builder {
 
-Outcome<PageTemplate> PageTemplate::parse(std::string text) {
+Result<PageTemplate> PageTemplate::parse(std::string text) {
   for (size_t at = text.find("{{"); at != std::string::npos; at = text.find("{{", at + 2)) {
     if (text.find("}}", at) == std::string::npos) return Error{"page template: unclosed \"{{\""};
   }
@@ -11,7 +11,7 @@ Outcome<PageTemplate> PageTemplate::parse(std::string text) {
   return t;
 }
 
-Outcome<std::string> PageTemplate::fill(const std::map<std::string, std::string>& values) const {
+Result<std::string> PageTemplate::fill(const std::map<std::string, std::string>& values) const {
   std::string out;
   out.reserve(text_.size() * 4);
   size_t from = 0;

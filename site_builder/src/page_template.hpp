@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 
-#include "outcome.hpp"
+#include "vellomira/result.hpp"
 
 namespace vellomira::site_builder {
 
@@ -10,9 +10,9 @@ namespace vellomira::site_builder {
 // plain slot filling; a template engine would add a dependency for no gain.
 class PageTemplate {
  public:
-  static Outcome<PageTemplate> parse(std::string text);
+  static Result<PageTemplate> parse(std::string text);
   // Every slot must have a value; values are inserted as they are (already escaped).
-  Outcome<std::string> fill(const std::map<std::string, std::string>& values) const;
+  Result<std::string> fill(const std::map<std::string, std::string>& values) const;
 
  private:
   std::string text_;

@@ -9,7 +9,7 @@ namespace vellomira::site_builder {
 namespace fs = std::filesystem;
 
 namespace {
-Outcome<std::string> read_bytes(const fs::path& file) {
+Result<std::string> read_bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return Error{"cannot read " + file.string()};
   std::ostringstream bytes;
@@ -32,7 +32,7 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
   }
 }
 
-Outcome<std::string> bundle(const nlohmann::json& parts, const Sources& sources, const std::string& target) {
+Result<std::string> bundle(const nlohmann::json& parts, const Sources& sources, const std::string& target) {
   if (!parts.is_array()) return Error{"asset manifest: bundle " + target + " must be a list"};
   std::string out;
   for (const auto& part : parts) {
@@ -54,7 +54,7 @@ Outcome<std::string> bundle(const nlohmann::json& parts, const Sources& sources,
       return Error{"asset manifest: bad part in bundle " + target};
     }
     auto bytes = read_bytes(sources.resolve(from));
-    if (!bytes) return Error{bytes.error()};
+    if (!bytes) return bytes.error();
     replace_all(*bytes, old_text, new_text);
     if (!out.empty() && out.back() != '\n') out += '\n';
     out += *bytes;
@@ -63,9 +63,9 @@ Outcome<std::string> bundle(const nlohmann::json& parts, const Sources& sources,
 }
 }  // namespace
 
-Outcome<SiteAssets> load_site_assets(const fs::path& manifest, const fs::path& node_modules) {
+Result<SiteAssets> load_site_assets(const fs::path& manifest, const fs::path& node_modules) {
   auto text = read_bytes(manifest);
-  if (!text) return Error{text.error()};
+  if (!text) return text.error();
   const auto doc = nlohmann::json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return Error{"asset manifest: not a JSON object"};
   const Sources sources{manifest.parent_path(), node_modules};
@@ -78,7 +78,7 @@ Outcome<SiteAssets> load_site_assets(const fs::path& manifest, const fs::path& n
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;
       auto bytes = read_bytes(entry.path());
-      if (!bytes) return Error{bytes.error()};
+      if (!bytes) return bytes.error();
       assets.files.push_back({fs::relative(entry.path(), sources.base).generic_string(), std::move(*bytes)});
     }
   }
@@ -88,12 +88,12 @@ Outcome<SiteAssets> load_site_assets(const fs::path& manifest, const fs::path& n
   for (const auto& [target, source] : copies.items()) {
     if (!source.is_string()) return Error{"asset manifest: copy source of " + target + " must be a text"};
     auto bytes = read_bytes(sources.resolve(source.get<std::string>()));
-    if (!bytes) return Error{bytes.error()};
+    if (!bytes) return bytes.error();
     assets.files.push_back({target, std::move(*bytes)});
   }
   for (const auto& [target, parts] : bundles.items()) {
     auto bytes = bundle(parts, sources, target);
-    if (!bytes) return Error{bytes.error()};
+    if (!bytes) return bytes.error();
     assets.files.push_back({target, std::move(*bytes)});
   }
   for (const auto& path : external) {

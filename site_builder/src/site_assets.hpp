@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "outcome.hpp"
 #include "site_pages.hpp"
+#include "vellomira/result.hpp"
 
 namespace vellomira::site_builder {
 
@@ -20,6 +20,6 @@ struct SiteAssets {
   std::vector<std::string> external;  // site paths ("x/y.js") or folders ("pagefind/")
 };
 
-Outcome<SiteAssets> load_site_assets(const std::filesystem::path& manifest, const std::filesystem::path& node_modules);
+Result<SiteAssets> load_site_assets(const std::filesystem::path& manifest, const std::filesystem::path& node_modules);
 
 }  // namespace vellomira::site_builder

@@ -20,7 +20,7 @@ bool same_bytes(const fs::path& file, const std::string& bytes) {
   return in.good() || in.eof() ? current.str() == bytes : false;
 }
 
-Outcome<bool> write_if_changed(const fs::path& file, const std::string& bytes) {
+Result<bool> write_if_changed(const fs::path& file, const std::string& bytes) {
   if (same_bytes(file, bytes)) return false;
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
@@ -46,7 +46,7 @@ bool kept(const std::string& relative, const std::vector<std::string>& keep) {
 
 bool is_page(const fs::path& path) { return path.extension() == ".html"; }
 
-Outcome<size_t> prune(const fs::path& root, const std::set<std::string>& wanted, const std::vector<std::string>& keep,
+Result<size_t> prune(const fs::path& root, const std::set<std::string>& wanted, const std::vector<std::string>& keep,
                       size_t& pages_removed) {
   size_t removed = 0;
   std::vector<fs::path> stale;
@@ -75,7 +75,7 @@ Outcome<size_t> prune(const fs::path& root, const std::set<std::string>& wanted,
 }
 }  // namespace
 
-Outcome<WriteReport> write_site_folder(const fs::path& root, const std::vector<RenderedFile>& files,
+Result<WriteReport> write_site_folder(const fs::path& root, const std::vector<RenderedFile>& files,
                                        const std::vector<std::string>& keep) {
   WriteReport report;
   std::set<std::string> wanted;
@@ -85,19 +85,19 @@ Outcome<WriteReport> write_site_folder(const fs::path& root, const std::vector<R
   for (const auto& file : files) {
     if (!wanted.insert(file.path).second) return Error{"two files for one site path: " + file.path};
     auto written = write_if_changed(root / file.path, file.bytes);
-    if (!written) return Error{written.error()};
+    if (!written) return written.error();
     ++(*written ? report.written : report.unchanged);
     if (*written && is_page(file.path)) ++report.pages_changed;
   }
   size_t pages_removed = 0;
   auto removed = prune(root, wanted, keep, pages_removed);
-  if (!removed) return Error{removed.error()};
+  if (!removed) return removed.error();
   report.removed = *removed;
   report.pages_changed += pages_removed;
   return report;
 }
 
-Outcome<WriteReport> mirror_folder(const fs::path& from, const fs::path& to) {
+Result<WriteReport> mirror_folder(const fs::path& from, const fs::path& to) {
   if (!fs::is_directory(from)) return Error{"folder not found: " + from.string()};
   std::vector<RenderedFile> files;
   for (const auto& entry : fs::recursive_directory_iterator(from)) {

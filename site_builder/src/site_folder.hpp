@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "outcome.hpp"
 #include "site_pages.hpp"
+#include "vellomira/result.hpp"
 
 namespace vellomira::site_builder {
 
@@ -19,10 +19,10 @@ struct WriteReport {
 
 // Writes `files` under `root`, each only if its bytes differ; then deletes every other file
 // under `root` except those matched by `keep` (site paths, or folders ending in "/").
-Outcome<WriteReport> write_site_folder(const std::filesystem::path& root, const std::vector<RenderedFile>& files,
+Result<WriteReport> write_site_folder(const std::filesystem::path& root, const std::vector<RenderedFile>& files,
                                        const std::vector<std::string>& keep);
 
 // Makes `to` hold exactly the files of `from`, writing only files whose bytes differ.
-Outcome<WriteReport> mirror_folder(const std::filesystem::path& from, const std::filesystem::path& to);
+Result<WriteReport> mirror_folder(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace vellomira::site_builder

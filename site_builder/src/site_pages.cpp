@@ -20,7 +20,7 @@ struct PageParts {
   std::string content;    // inside the content section, after the heading
 };
 
-Outcome<std::string> render_page(const PageParts& page, const Course& course, const SiteSettings& settings,
+Result<std::string> render_page(const PageParts& page, const Course& course, const SiteSettings& settings,
                                  const PageTemplate& frame) {
   return frame.fill({
       {"title", escape_html_text(page.title)},
@@ -36,14 +36,14 @@ Outcome<std::string> render_page(const PageParts& page, const Course& course, co
 }
 }  // namespace
 
-Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const SiteSettings& settings,
+Result<std::vector<RenderedFile>> render_site_pages(const Course& course, const SiteSettings& settings,
                                                      const PageTemplate& frame) {
   std::vector<RenderedFile> files;
-  auto add = [&](std::vector<std::string> paths, const PageParts& parts) -> Outcome<Done> {
+  auto add = [&](std::vector<std::string> paths, const PageParts& parts) -> Result<void> {
     auto html = render_page(parts, course, settings, frame);
-    if (!html) return Error{html.error()};
+    if (!html) return html.error();
     for (auto& path : paths) files.push_back({std::move(path), *html});
-    return Done{};
+    return {};
   };
   const std::string site_title = settings.site_title();
   const std::string listing_update = render_last_update(settings.listing_updated, settings.publisher_url);
@@ -56,14 +56,14 @@ Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const
   home.heading = settings.book_name;
   home.content = render_last_update(chinese_date_form(settings.home_updated), settings.publisher_url) +
                  render_home_volume_links(course);
-  if (auto done = add({"index.html"}, home); !done) return Error{done.error()};
+  if (auto done = add({"index.html"}, home); !done) return done.error();
 
   PageParts book;
   book.title = settings.book_name + " - " + site_title;
   book.self_link = "/vellomiratheon";
   book.heading = settings.book_name;
   book.content = listing_update + render_book_listing(course, 1, kBookListingLastPage);
-  if (auto done = add({"vellomiratheon/index.html"}, book); !done) return Error{done.error()};
+  if (auto done = add({"vellomiratheon/index.html"}, book); !done) return done.error();
 
   for (int page : kBookListingPagesKept) {
     PageParts listing;
@@ -72,7 +72,7 @@ Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const
     listing.heading = settings.book_name;
     listing.content = listing_update + render_book_listing(course, page, kBookListingLastPage);
     const std::string path = "vellomiratheon/page/" + std::to_string(page) + "/index.html";
-    if (auto done = add({path}, listing); !done) return Error{done.error()};
+    if (auto done = add({path}, listing); !done) return done.error();
   }
 
   for (const auto& volume : course.volumes) {
@@ -84,7 +84,7 @@ Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const
     index.content = listing_update + render_volume_listing(volume);
     const std::string folder = "vellomiratheon/" + volume.folder();
     // The volume's first pagination page is the same document as its index page.
-    if (auto done = add({folder + "/index.html", folder + "/page/1/index.html"}, index); !done) return Error{done.error()};
+    if (auto done = add({folder + "/index.html", folder + "/page/1/index.html"}, index); !done) return done.error();
 
     for (const auto& lesson : volume.lessons) {
       PageParts page;
@@ -96,7 +96,7 @@ Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const
       page.content = render_last_update(chinese_date_form(lesson.updated), settings.publisher_url) +
                      render_lesson_body(lesson);
       if (auto done = add({folder + "/" + std::to_string(lesson.number) + ".html"}, page); !done) {
-        return Error{done.error()};
+        return done.error();
       }
     }
   }

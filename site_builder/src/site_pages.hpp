@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "course.hpp"
-#include "outcome.hpp"
 #include "page_template.hpp"
 #include "site_settings.hpp"
+#include "vellomira/result.hpp"
 
 namespace vellomira::site_builder {
 
@@ -21,7 +21,7 @@ inline constexpr int kBookListingPagesKept[] = {2, 3, 4, 5, 14};
 inline constexpr size_t kDescriptionLength = 115;
 
 // Every page of the site: home, book index and pagination, volume index and pagination, lessons.
-Outcome<std::vector<RenderedFile>> render_site_pages(const Course& course, const SiteSettings& settings,
+Result<std::vector<RenderedFile>> render_site_pages(const Course& course, const SiteSettings& settings,
                                                      const PageTemplate& frame);
 
 }  // namespace vellomira::site_builder

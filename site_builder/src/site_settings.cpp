@@ -11,7 +11,7 @@ namespace vellomira::site_builder {
 std::string SiteSettings::site_title() const { return book_name + " \u2013 " + subtitle; }
 
 namespace {
-Outcome<std::string> required_text(const nlohmann::json& object, const char* key, const std::string& where) {
+Result<std::string> required_text(const nlohmann::json& object, const char* key, const std::string& where) {
   auto it = object.find(key);
   if (it == object.end() || !it->is_string() || it->get<std::string>().empty()) {
     return Error{where + ": \"" + key + "\" must be a non-empty text"};
@@ -20,7 +20,7 @@ Outcome<std::string> required_text(const nlohmann::json& object, const char* key
 }
 }  // namespace
 
-Outcome<SiteSettings> load_site_settings(const std::filesystem::path& file) {
+Result<SiteSettings> load_site_settings(const std::filesystem::path& file) {
   std::ifstream in(file);
   if (!in) return Error{"cannot read site settings " + file.string()};
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
@@ -35,7 +35,7 @@ Outcome<SiteSettings> load_site_settings(const std::filesystem::path& file) {
                                      {&root, "motto", &s.motto}, {&root, "publisherUrl", &s.publisher_url},
                                      {&updated, "home", &s.home_updated}, {&updated, "listing", &s.listing_updated}}) {
     auto text = required_text(*object, key, where);
-    if (!text) return Error{text.error()};
+    if (!text) return text.error();
     *target = *text;
   }
   for (const std::string* stamp : {&s.home_updated, &s.listing_updated}) {

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-#include "outcome.hpp"
+#include "vellomira/result.hpp"
 
 namespace vellomira::site_builder {
 
@@ -19,6 +19,6 @@ struct SiteSettings {
   std::string site_title() const;
 };
 
-Outcome<SiteSettings> load_site_settings(const std::filesystem::path& file);
+Result<SiteSettings> load_site_settings(const std::filesystem::path& file);
 
 }  // namespace vellomira::site_builder

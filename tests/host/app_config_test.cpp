@@ -15,8 +15,8 @@ namespace {
 
 SemanticVersion parse(std::string_view text) {
   auto result = parse_semantic_version(text);
-  EXPECT_TRUE(std::holds_alternative<SemanticVersion>(result)) << text;
-  return std::holds_alternative<SemanticVersion>(result) ? std::get<SemanticVersion>(result) : SemanticVersion{};
+  EXPECT_TRUE(result) << text;
+  return result ? result.value() : SemanticVersion{};
 }
 
 TEST(AppConfig, IdentityAndOriginStayFixed) {

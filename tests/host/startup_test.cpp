@@ -53,6 +53,19 @@ TEST(AppContextFactory, RejectsValuesThatDoNotParse) {
   }
 }
 
+TEST(AppContextFactory, VersionErrorNamesTheConfiguredText) {
+  for (const char* bad : {"", "31", "31.36", "31.36.0.0", "v31.36.0", "31.036.0", "31.36.x", "31..0", "1.0.0-",
+                          "1.0.0-01", "1.0.0+", "1.0.0-a..b", " 1.0.0", "1.0.0 ", "99999999999999999999.0.0"}) {
+    config::AppConfig broken = config::app_config();
+    broken.version = bad;
+    ContextResult result = make_app_context(broken, site_store::embedded_asset_store());
+    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << '"' << bad << '"';
+    EXPECT_NE(std::get<std::string>(result).find("invalid semantic version \"" + std::string(bad) + "\": "),
+              std::string::npos)
+        << std::get<std::string>(result);
+  }
+}
+
 struct Outcome {
   int status = -1;
   std::string err;

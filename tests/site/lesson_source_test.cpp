@@ -16,7 +16,7 @@ TEST(LessonSource, ReadsHeaderHeadingsMarksAndParagraphs) {
       "\xEF\xBB\xBFtitle: 第一课：学而\r\nupdated: 2025-10-23 21:07:09\n---\n"
       "## 第一天：学而\n{scripture} 经文：\n\n  子曰：学而时习之。  \n{summary} 小结\n{discussion} 讨论\n{note} 提示\n",
       2657, "2657.txt");
-  ASSERT_TRUE(lesson) << lesson.error();
+  ASSERT_TRUE(lesson) << lesson.error().message;
   EXPECT_EQ(lesson->title, "第一课：学而");
   EXPECT_EQ(lesson->updated, "2025-10-23 21:07:09");
   using K = sb::Block::Kind;
@@ -47,7 +47,7 @@ TEST(LessonSource, ReportsWhereAFileIsWrong) {
   for (const auto& c : cases) {
     const auto lesson = sb::parse_lesson_source(c.text, 2657, "2657.txt");
     ASSERT_FALSE(lesson) << c.text;
-    EXPECT_EQ(lesson.error(), c.message);
+    EXPECT_EQ(lesson.error().message, c.message);
   }
 }
 
@@ -107,7 +107,7 @@ TEST_F(CourseFolder, LoadsVolumesInOrderAndLessonsByNumber) {
   lesson("vellomiratheon-01", 2657);
   lesson("vellomiratheon-02", 2703);
   const auto course = sb::load_course(dir_);
-  ASSERT_TRUE(course) << course.error();
+  ASSERT_TRUE(course) << course.error().message;
   ASSERT_EQ(course->volumes.size(), 2u);
   EXPECT_EQ(course->volumes[0].title, "01·甲");
   EXPECT_EQ(course->volumes[0].lessons[0].number, 2657);
@@ -123,19 +123,19 @@ TEST_F(CourseFolder, RefusesLessonNumbersThatDoNotAscendThroughTheBook) {
   lesson("vellomiratheon-02", 2700);
   const auto course = sb::load_course(dir_);
   ASSERT_FALSE(course);
-  EXPECT_EQ(course.error(), "lesson 2700 in vellomiratheon-02 does not come after lesson 2701 of the volumes before");
+  EXPECT_EQ(course.error().message, "lesson 2700 in vellomiratheon-02 does not come after lesson 2701 of the volumes before");
 }
 
 TEST_F(CourseFolder, RefusesGapsStrayFilesAndMissingTitles) {
   write("vellomiratheon-02/volume.txt", "title: 02\n");
   lesson("vellomiratheon-02", 2700);
-  EXPECT_EQ(sb::load_course(dir_).error(), "volume folders must be numbered 01, 02, ... without gaps");
+  EXPECT_EQ(sb::load_course(dir_).error().message, "volume folders must be numbered 01, 02, ... without gaps");
 
   fs::rename(dir_ / "vellomiratheon-02", dir_ / "vellomiratheon-01");
   write("vellomiratheon-01/notes.md", "x");
-  EXPECT_EQ(sb::load_course(dir_).error(), "vellomiratheon-01/notes.md: lesson files are named <lesson number>.txt");
+  EXPECT_EQ(sb::load_course(dir_).error().message, "vellomiratheon-01/notes.md: lesson files are named <lesson number>.txt");
 
   fs::remove(dir_ / "vellomiratheon-01/notes.md");
   write("vellomiratheon-01/volume.txt", "name: 01\n");
-  EXPECT_EQ(sb::load_course(dir_).error(), "vellomiratheon-01/volume.txt: missing \"title\"");
+  EXPECT_EQ(sb::load_course(dir_).error().message, "vellomiratheon-01/volume.txt: missing \"title\"");
 }

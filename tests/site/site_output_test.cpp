@@ -33,14 +33,14 @@ class TempDir : public ::testing::Test {
 TEST_F(TempDir, WritesOnlyChangedFilesAndRemovesStaleOnes) {
   const fs::path out = dir_ / "site";
   auto first = sb::write_site_folder(out, {{"a.html", "A"}, {"x/b.html", "B"}, {"x/y/c.css", "C"}}, {});
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().message;
   EXPECT_EQ(first->written, 3u);
   EXPECT_EQ(first->pages_changed, 2u) << "the style sheet is no page";
   const auto b_time = fs::last_write_time(out / "x/b.html");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   auto second = sb::write_site_folder(out, {{"a.html", "A2"}, {"x/b.html", "B"}}, {});
-  ASSERT_TRUE(second) << second.error();
+  ASSERT_TRUE(second) << second.error().message;
   EXPECT_EQ(second->written, 1u);
   EXPECT_EQ(second->unchanged, 1u);
   EXPECT_EQ(second->removed, 1u);
@@ -50,7 +50,7 @@ TEST_F(TempDir, WritesOnlyChangedFilesAndRemovesStaleOnes) {
   EXPECT_FALSE(fs::exists(out / "x/y")) << "emptied folders go";
 
   auto third = sb::write_site_folder(out, {{"a.html", "A2"}}, {});
-  ASSERT_TRUE(third) << third.error();
+  ASSERT_TRUE(third) << third.error().message;
   EXPECT_EQ(third->written, 0u);
   EXPECT_EQ(third->pages_changed, 1u) << "a removed page changes the index too";
 }
@@ -63,7 +63,7 @@ TEST_F(TempDir, KeepsFilesThatOtherStepsWrite) {
   std::ofstream(out / "js/js.js") << "j";
   std::ofstream(out / "js/old.js") << "o";
   auto report = sb::write_site_folder(out, {{"index.html", "I"}}, {"pagefind/", "js/js.js"});
-  ASSERT_TRUE(report) << report.error();
+  ASSERT_TRUE(report) << report.error().message;
   EXPECT_TRUE(fs::exists(out / "pagefind/index/z.pf_index"));
   EXPECT_TRUE(fs::exists(out / "js/js.js"));
   EXPECT_FALSE(fs::exists(out / "js/old.js"));
@@ -72,14 +72,14 @@ TEST_F(TempDir, KeepsFilesThatOtherStepsWrite) {
 TEST_F(TempDir, RefusesTwoFilesForOnePath) {
   auto report = sb::write_site_folder(dir_ / "site", {{"a.html", "1"}, {"a.html", "2"}}, {});
   ASSERT_FALSE(report);
-  EXPECT_EQ(report.error(), "two files for one site path: a.html");
+  EXPECT_EQ(report.error().message, "two files for one site path: a.html");
 }
 
 TEST_F(TempDir, MirrorMakesTheTargetEqualToTheSource) {
   ASSERT_TRUE(sb::write_site_folder(dir_ / "from", {{"p.js", "P"}, {"f/1.pf_fragment", "1"}}, {}));
   ASSERT_TRUE(sb::write_site_folder(dir_ / "to", {{"p.js", "P"}, {"f/0.pf_fragment", "0"}}, {}));
   auto report = sb::mirror_folder(dir_ / "from", dir_ / "to");
-  ASSERT_TRUE(report) << report.error();
+  ASSERT_TRUE(report) << report.error().message;
   EXPECT_EQ(report->written, 1u);
   EXPECT_EQ(report->unchanged, 1u);
   EXPECT_EQ(report->removed, 1u);
@@ -92,7 +92,7 @@ TEST_F(TempDir, SettingsNeedEveryTextAndValidStamps) {
     "updated":{"home":"2025-10-23 21:07:09","listing":"2025-10-23 23:01:02"}})";
   std::ofstream(dir_ / "good.json") << good;
   auto settings = sb::load_site_settings(dir_ / "good.json");
-  ASSERT_TRUE(settings) << settings.error();
+  ASSERT_TRUE(settings) << settings.error().message;
   EXPECT_EQ(settings->site_title(), "Vellomira \u2013 课程");
 
   struct Case {
@@ -109,7 +109,7 @@ TEST_F(TempDir, SettingsNeedEveryTextAndValidStamps) {
     std::ofstream(dir_ / "bad.json", std::ios::trunc) << text;
     auto bad = sb::load_site_settings(dir_ / "bad.json");
     ASSERT_FALSE(bad) << c.to;
-    EXPECT_EQ(bad.error(), c.message);
+    EXPECT_EQ(bad.error().message, c.message);
   }
 }
 
@@ -117,11 +117,11 @@ TEST(PageTemplate, FillsEverySlotAndRefusesMissingValues) {
   auto frame = sb::PageTemplate::parse("<title>{{title}}</title>{{body}}{{title}}");
   ASSERT_TRUE(frame);
   auto page = frame->fill({{"title", "T"}, {"body", "{{title}}"}});
-  ASSERT_TRUE(page) << page.error();
+  ASSERT_TRUE(page) << page.error().message;
   EXPECT_EQ(*page, "<title>T</title>{{title}}T") << "values are not filled again";
   auto missing = frame->fill({{"title", "T"}});
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "page template: no value for slot \"body\"");
+  EXPECT_EQ(missing.error().message, "page template: no value for slot \"body\"");
   EXPECT_FALSE(sb::PageTemplate::parse("<p>{{open</p>"));
 }
 

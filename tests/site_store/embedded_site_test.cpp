@@ -108,7 +108,7 @@ TEST(EmbeddedSite, EveryFileIsServedWithTheTypeOfItsKind) {
 TEST(EmbeddedSite, BareRootServesTheHomePage) {
   const auto files = built_site_files();
   Result<ResolvedAsset> home = resolve_site_path(embedded_asset_store(), "/");
-  ASSERT_TRUE(home.ok()) << home.error();
+  ASSERT_TRUE(home.ok()) << home.error().message;
   EXPECT_EQ(home->bytes, files.at("/index.html"));
   EXPECT_EQ(home->content_type, "text/html");
 }

@@ -33,7 +33,7 @@ TEST_P(ResolveSitePath, ServesTheExpectedFileAndType) {
   }();
   const ResolveCase& c = GetParam();
   Result<ResolvedAsset> resolved = resolve_site_path(store, c.path);
-  ASSERT_TRUE(resolved.ok()) << resolved.error();
+  ASSERT_TRUE(resolved.ok()) << resolved.error().message;
   EXPECT_EQ(resolved->bytes, c.body);
   EXPECT_EQ(resolved->content_type, c.content_type);
   EXPECT_FALSE(resolved->policy.has_value());
@@ -110,7 +110,7 @@ TEST(ResolveSitePath, WithoutHomePageFailsWithTheDecodedPath) {
                         Case{"/caf%FF", "asset not found: caf\xEF\xBF\xBD"}}) {
     Result<ResolvedAsset> resolved = resolve_site_path(store, c.path);
     ASSERT_FALSE(resolved.ok()) << c.path;
-    EXPECT_EQ(resolved.error(), c.message);
+    EXPECT_EQ(resolved.error().message, c.message);
   }
   // Files that exist are still found.
   EXPECT_TRUE(resolve_site_path(store, "/static/themes/o/js/js.js").ok());
@@ -138,7 +138,7 @@ TEST(ResolveSitePath, CorruptStreamFallsThroughTheChain) {
   const AssetStore nothing = store_of_streams(streams);
   auto failed = resolve_site_path(nothing, "/vellomiratheon/vellomiratheon-05/2872");
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error(), "asset not found: vellomiratheon/vellomiratheon-05/2872");
+  EXPECT_EQ(failed.error().message, "asset not found: vellomiratheon/vellomiratheon-05/2872");
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ Expected<UpdateManifest> UpdateManifest::from_json(const json& document) {
   if (!*version) return manifest_error("missing field `version`");
   std::string_view text = **version;
   while (text.starts_with('v')) text.remove_prefix(1);
-  auto parsed_version = SemVer::parse(text);
+  auto parsed_version = parse_version(text);
   if (!parsed_version) return parsed_version.error();
   m.version = std::move(*parsed_version);
 

@@ -33,7 +33,9 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }  // namespace
 
 VersionComparator allow_downgrades_comparator() {
-  return [](const SemVer& current, const UpdateManifest& manifest) { return manifest.version != current; };
+  return [](const SemanticVersion& current, const UpdateManifest& manifest) {
+    return compare_including_build(manifest.version, current) != 0;
+  };
 }
 
 Expected<UpdateClient> UpdateClient::build(const json& updater_section, std::string app_name,
@@ -51,7 +53,7 @@ Expected<UpdateClient> UpdateClient::build(UpdaterSettings settings, std::string
                                            Expected<std::filesystem::path> executable_path,
                                            std::vector<std::string> process_args) {
   if (settings.endpoints.empty()) return make_error(ErrorKind::NoEndpoints, kNoEndpoints);
-  auto version = SemVer::parse(current_version);
+  auto version = parse_version(current_version);
   if (!version) return version.error();
   if (!executable_path) return executable_path.error();
   if (!executable_path->has_parent_path() || executable_path->parent_path() == *executable_path)
@@ -156,7 +158,7 @@ Expected<std::optional<PendingUpdate>> UpdateClient::check() const {
   if (last_error) return *last_error;
   if (!manifest) return make_error(ErrorKind::ReleaseNotFound, kNoReleaseJson);
 
-  const bool wanted = comparator_ ? comparator_(current_version_, *manifest) : manifest->version > current_version_;
+  const bool wanted = comparator_ ? comparator_(current_version_, *manifest) : is_newer(manifest->version, current_version_);
 
   auto entry = resolve_platform_entry(*manifest, custom_target_, platform_candidates(kOsWord, kArchWord, kBundleType),
                                       log_);

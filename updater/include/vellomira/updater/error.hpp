@@ -2,10 +2,10 @@
 // Failures of the update facility are values: a kind for callers that branch on it,
 // and the exact message that is logged or handed to the page.
 
-#include <optional>
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "vellomira/result.hpp"
 
 namespace vellomira::updater {
 
@@ -43,43 +43,8 @@ struct Error {
 
 inline Error make_error(ErrorKind kind, std::string message) { return Error{kind, std::move(message)}; }
 
-// Hand-written because std::expected needs C++23 and the rest of the tree is C++20.
 template <class T>
-class [[nodiscard]] Expected {
- public:
-  Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Expected(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool has_value() const { return state_.index() == 0; }
-  explicit operator bool() const { return has_value(); }
-
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
-  const Error& error() const { return std::get<1>(state_); }
-
- private:
-  std::variant<T, Error> state_;
-};
-
-template <>
-class [[nodiscard]] Expected<void> {
- public:
-  Expected() = default;
-  Expected(Error error) : error_(std::move(error)) {}
-
-  bool has_value() const { return !error_.has_value(); }
-  explicit operator bool() const { return has_value(); }
-  const Error& error() const { return *error_; }
-
- private:
-  std::optional<Error> error_;
-};
+using Expected = vellomira::Result<T, Error>;
 
 using Status = Expected<void>;
 

@@ -11,7 +11,7 @@
 #include "vellomira/updater/error.hpp"
 #include "vellomira/updater/log.hpp"
 #include "vellomira/updater/rfc3339.hpp"
-#include "vellomira/updater/semver.hpp"
+#include "vellomira/updater/version.hpp"
 
 namespace vellomira::updater {
 
@@ -22,7 +22,7 @@ struct PlatformEntry {
 };
 
 struct UpdateManifest {
-  SemVer version;
+  SemanticVersion version;
   std::optional<std::string> notes;
   std::optional<Timestamp> pub_date;
   // Per-platform form when set; otherwise the flat form's url and signature apply to every key.

@@ -20,7 +20,7 @@
 #include "vellomira/updater/log.hpp"
 #include "vellomira/updater/manifest.hpp"
 #include "vellomira/updater/platform_services.hpp"
-#include "vellomira/updater/semver.hpp"
+#include "vellomira/updater/version.hpp"
 #include "vellomira/updater/settings.hpp"
 
 namespace vellomira::updater {
@@ -32,7 +32,7 @@ inline constexpr const char* kNoExtractPath = "Failed to determine updater packa
 using Bytes = std::vector<std::uint8_t>;
 using ChunkCallback = std::function<void(std::size_t chunk_length, std::optional<std::uint64_t> total_length)>;
 using FinishedCallback = std::function<void()>;
-using VersionComparator = std::function<bool(const SemVer& current, const UpdateManifest& manifest)>;
+using VersionComparator = std::function<bool(const SemanticVersion& current, const UpdateManifest& manifest)>;
 
 // The comparator pages ask for with `allowDowngrades`: any other version counts.
 VersionComparator allow_downgrades_comparator();
@@ -106,7 +106,7 @@ class UpdateClient {
   std::future<Expected<std::optional<PendingUpdate>>> check_async() const;
 
   const UpdaterSettings& settings() const { return settings_; }
-  const SemVer& current_version() const { return current_version_; }
+  const SemanticVersion& current_version() const { return current_version_; }
   const std::filesystem::path& extract_path() const { return extract_path_; }
 
  private:
@@ -114,7 +114,7 @@ class UpdateClient {
 
   UpdaterSettings settings_;
   std::string app_name_;
-  SemVer current_version_;
+  SemanticVersion current_version_;
   std::filesystem::path extract_path_;
   std::vector<std::string> process_args_;
   std::optional<std::string> custom_target_;

@@ -1,8 +1,8 @@
-#include "vellomira/updater/semver.hpp"
+#include "vellomira/semantic_version.hpp"
 
 #include <charconv>
 
-namespace vellomira::updater {
+namespace vellomira {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -16,15 +16,15 @@ bool all_digits(std::string_view s) {
   return !s.empty();
 }
 
-Error parse_error(std::string text) { return make_error(ErrorKind::Version, std::move(text)); }
+Error parse_error(std::string text) { return Error{std::move(text)}; }
 
 std::string describe(std::string_view rest) {
   if (rest.empty()) return "unexpected end of input";
   return std::string("unexpected character '") + rest.front() + "'";
 }
 
-// Reads one numeric core component and the separator after it.
-Expected<std::uint64_t> read_number(std::string_view& rest, const char* what) {
+// Reads one numeric core component, leaving the separator after it.
+Result<std::uint64_t> read_number(std::string_view& rest, const char* what) {
   std::size_t n = 0;
   while (n < rest.size() && is_digit(rest[n])) ++n;
   if (n == 0) return parse_error(describe(rest) + " while parsing " + what);
@@ -37,7 +37,7 @@ Expected<std::uint64_t> read_number(std::string_view& rest, const char* what) {
   return value;
 }
 
-Expected<std::vector<std::string>> read_identifiers(std::string_view& rest, bool pre_release) {
+Result<std::vector<std::string>> read_identifiers(std::string_view& rest, bool pre_release) {
   const char* what = pre_release ? "pre-release identifier" : "build metadata";
   std::vector<std::string> out;
   while (true) {
@@ -58,37 +58,31 @@ Expected<std::vector<std::string>> read_identifiers(std::string_view& rest, bool
   }
 }
 
-int compare_numeric(std::string_view a, std::string_view b) {
+// Build metadata may carry leading zeros ("007"); they compare by value, and the
+// extra zeros sort later only to keep the order total.
+std::strong_ordering compare_numeric(std::string_view a, std::string_view b) {
   auto strip = [](std::string_view s) {
     while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
     return s;
   };
   std::string_view sa = strip(a), sb = strip(b);
-  if (sa.size() != sb.size()) return sa.size() < sb.size() ? -1 : 1;
-  if (int c = sa.compare(sb); c != 0) return c < 0 ? -1 : 1;
-  // Same value: keep the order total by letting extra leading zeros sort later.
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return 0;
+  if (sa.size() != sb.size()) return sa.size() <=> sb.size();
+  if (auto c = sa.compare(sb) <=> 0; c != 0) return c;
+  return a.size() <=> b.size();
 }
 
 // Identifier lists compare one by one: numeric ones by value and before alphanumeric
 // ones, alphanumeric ones by ASCII; a longer list wins when the shorter is its prefix.
-int compare_identifiers(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+std::strong_ordering compare_identifiers(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    bool na = all_digits(a[i]), nb = all_digits(b[i]);
-    int c;
+    const bool na = all_digits(a[i]), nb = all_digits(b[i]);
+    std::strong_ordering c = std::strong_ordering::equal;
     if (na && nb) c = compare_numeric(a[i], b[i]);
-    else if (na) c = -1;
-    else if (nb) c = 1;
-    else c = a[i] < b[i] ? -1 : (a[i] == b[i] ? 0 : 1);
+    else if (na != nb) c = na ? std::strong_ordering::less : std::strong_ordering::greater;
+    else c = a[i].compare(b[i]) <=> 0;
     if (c != 0) return c;
   }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
-std::strong_ordering to_ordering(int c) {
-  return c < 0 ? std::strong_ordering::less : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+  return a.size() <=> b.size();
 }
 
 std::string join(const std::vector<std::string>& ids) {
@@ -102,11 +96,11 @@ std::string join(const std::vector<std::string>& ids) {
 
 }  // namespace
 
-std::string SemVer::to_string() const {
+std::string SemanticVersion::to_string() const {
   std::string out = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-  if (!pre.empty()) {
+  if (!pre_release.empty()) {
     out += '-';
-    out += join(pre);
+    out += join(pre_release);
   }
   if (!build.empty()) {
     out += '+';
@@ -115,10 +109,28 @@ std::string SemVer::to_string() const {
   return out;
 }
 
-Expected<SemVer> SemVer::parse(std::string_view text) {
+std::strong_ordering operator<=>(const SemanticVersion& a, const SemanticVersion& b) {
+  if (auto c = a.major <=> b.major; c != 0) return c;
+  if (auto c = a.minor <=> b.minor; c != 0) return c;
+  if (auto c = a.patch <=> b.patch; c != 0) return c;
+  // A release ranks above any of its pre-releases.
+  if (a.pre_release.empty() || b.pre_release.empty()) return a.pre_release.empty() <=> b.pre_release.empty();
+  return compare_identifiers(a.pre_release, b.pre_release);
+}
+
+bool operator==(const SemanticVersion& a, const SemanticVersion& b) { return (a <=> b) == 0; }
+
+std::strong_ordering compare_including_build(const SemanticVersion& a, const SemanticVersion& b) {
+  if (auto c = a <=> b; c != 0) return c;
+  // No build metadata ranks below any build metadata.
+  if (a.build.empty() || b.build.empty()) return b.build.empty() <=> a.build.empty();
+  return compare_identifiers(a.build, b.build);
+}
+
+Result<SemanticVersion> parse_semantic_version(std::string_view text) {
   std::string_view rest = text;
   if (rest.empty()) return parse_error("empty string, expected a semver version");
-  SemVer v;
+  SemanticVersion v;
   const char* names[] = {"major version number", "minor version number", "patch version number"};
   std::uint64_t* parts[] = {&v.major, &v.minor, &v.patch};
   for (int i = 0; i < 3; ++i) {
@@ -135,7 +147,7 @@ Expected<SemVer> SemVer::parse(std::string_view text) {
     rest.remove_prefix(1);
     auto ids = read_identifiers(rest, true);
     if (!ids) return ids.error();
-    v.pre = std::move(*ids);
+    v.pre_release = std::move(*ids);
   }
   if (!rest.empty() && rest.front() == '+') {
     rest.remove_prefix(1);
@@ -147,16 +159,4 @@ Expected<SemVer> SemVer::parse(std::string_view text) {
   return v;
 }
 
-std::strong_ordering SemVer::operator<=>(const SemVer& other) const {
-  if (auto c = major <=> other.major; c != 0) return c;
-  if (auto c = minor <=> other.minor; c != 0) return c;
-  if (auto c = patch <=> other.patch; c != 0) return c;
-  // A release ranks above its own pre-releases.
-  if (pre.empty() != other.pre.empty()) return pre.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
-  if (int c = compare_identifiers(pre, other.pre); c != 0) return to_ordering(c);
-  // No build metadata ranks below any build metadata.
-  if (build.empty() != other.build.empty()) return build.empty() ? std::strong_ordering::less : std::strong_ordering::greater;
-  return to_ordering(compare_identifiers(build, other.build));
-}
-
-}  // namespace vellomira::updater
+}  // namespace vellomira
