@@ -10,8 +10,8 @@ namespace vellomira::host {
 ContextResult make_app_context(const config::AppConfig& config, const site_store::AssetStore& assets) {
   auto version = parse_semantic_version(config.version);
   if (!version) {
-    return "the configured version does not parse: invalid semantic version \"" + std::string(config.version) +
-           "\": " + version.error().message;
+    return Error{"the configured version does not parse: invalid semantic version \"" + std::string(config.version) +
+                 "\": " + version.error().message};
   }
 
   GError* error = nullptr;
@@ -19,11 +19,11 @@ ContextResult make_app_context(const config::AppConfig& config, const site_store
   if (!dev_server) {
     std::string message = "the configured development address does not parse: " + std::string(error->message);
     g_error_free(error);
-    return message;
+    return Error{std::move(message)};
   }
   g_uri_unref(dev_server);
 
-  if (!config.find_window("main")) return std::string("the configuration declares no window labelled `main`");
+  if (!config.find_window("main")) return Error{"the configuration declares no window labelled `main`"};
 
   shell::AppContext context;
   context.config = &config;

@@ -1,16 +1,14 @@
 // The context function: assembles the application context from the compiled-in data.
 #pragma once
 
-#include <string>
-#include <variant>
-
 #include "config/app_config.h"
 #include "shell/app_context.h"
 #include "site_store/asset_store.h"
+#include "vellomira/result.hpp"
 
 namespace vellomira::host {
 
-using ContextResult = std::variant<shell::AppContext, std::string>;
+using ContextResult = Result<shell::AppContext>;
 
 // Checks the configuration's values (version and development address must parse) and
 // bundles them with the site and the command permissions. An error text on failure.

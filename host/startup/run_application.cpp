@@ -16,12 +16,12 @@ shell::AppContext build_context_on_big_stack(const std::function<ContextResult()
   if (!run_on_thread_with_stack(kContextStackBytes, [&] { result.emplace(make_context()); })) {
     fatal_stop("unable to create thread with 8MiB stack");
   }
-  if (auto* error = std::get_if<std::string>(&*result)) {
-    std::fprintf(stderr, "vellomira: creating the generated context failed: %s\n", error->c_str());
+  if (!*result) {
+    std::fprintf(stderr, "vellomira: creating the generated context failed: %s\n", result->error().message.c_str());
     std::fflush(stderr);
     std::exit(kFatalExitStatus);
   }
-  return std::get<shell::AppContext>(std::move(*result));
+  return std::move(*result).value();
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string>
-#include <variant>
 
 #include "config/app_config.h"
 #include "config/semantic_version.h"

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   host::RunOptions options;
   if (mode == "failing-context") {
-    options.make_context = [] { return host::ContextResult(std::string("injected failure")); };
+    options.make_context = [] { return host::ContextResult(Error{"injected failure"}); };
   } else if (mode == "bad-version") {
     options.make_context = [] {
       static config::AppConfig broken = config::app_config();

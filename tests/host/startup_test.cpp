@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "config/app_config.h"
@@ -19,8 +18,8 @@ namespace {
 
 TEST(AppContextFactory, BuildsTheShippedContext) {
   ContextResult result = make_shipped_app_context();
-  ASSERT_TRUE(std::holds_alternative<shell::AppContext>(result)) << std::get<std::string>(result);
-  const shell::AppContext& context = std::get<shell::AppContext>(result);
+  ASSERT_TRUE(result) << result.error().message;
+  const shell::AppContext& context = result.value();
   EXPECT_EQ(context.config, &config::app_config());
   EXPECT_EQ(context.version.to_string(), "31.36.0");
   EXPECT_EQ(context.assets, &site_store::embedded_asset_store());
@@ -47,9 +46,9 @@ TEST(AppContextFactory, RejectsValuesThatDoNotParse) {
     config::AppConfig broken = config::app_config();
     c.spoil(broken);
     ContextResult result = make_app_context(broken, site_store::embedded_asset_store());
-    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.what;
-    EXPECT_NE(std::get<std::string>(result).find(c.message_part), std::string::npos)
-        << c.what << ": " << std::get<std::string>(result);
+    ASSERT_FALSE(result) << c.what;
+    EXPECT_NE(result.error().message.find(c.message_part), std::string::npos)
+        << c.what << ": " << result.error().message;
   }
 }
 
@@ -59,10 +58,10 @@ TEST(AppContextFactory, VersionErrorNamesTheConfiguredText) {
     config::AppConfig broken = config::app_config();
     broken.version = bad;
     ContextResult result = make_app_context(broken, site_store::embedded_asset_store());
-    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << '"' << bad << '"';
-    EXPECT_NE(std::get<std::string>(result).find("invalid semantic version \"" + std::string(bad) + "\": "),
+    ASSERT_FALSE(result) << '"' << bad << '"';
+    EXPECT_NE(result.error().message.find("invalid semantic version \"" + std::string(bad) + "\": "),
               std::string::npos)
-        << std::get<std::string>(result);
+        << result.error().message;
   }
 }
 

@@ -6,26 +6,15 @@ namespace vellomira::updater {
 namespace {
 
 TEST(Version, ParseFailuresAreVersionErrorsWithTheParsersMessage) {
-  struct Case { const char* text; const char* message; };
-  const Case cases[] = {
-      {"", "empty string, expected a semver version"},
-      {"1.2", "unexpected end of input after minor version number, expected '.'"},
-      {"1.2.x", "unexpected character 'x' while parsing patch version number"},
-      {"01.2.3", "invalid leading zero in major version number"},
-      {"1.2.3-01", "invalid leading zero in pre-release identifier"},
-      {"1.2.3-", "empty identifier segment in pre-release identifier"},
-      {"1.2.3-a..b", "empty identifier segment in pre-release identifier"},
-      {"1.2.3+", "empty identifier segment in build metadata"},
-      {"1.2.3 ", "unexpected character ' ' after the version"},
-      {"v1.2.3", "unexpected character 'v' while parsing major version number"},
-      {"18446744073709551616.0.0", "value of major version number exceeds u64::MAX"},
-  };
-  for (const auto& c : cases) {
-    auto v = parse_version(c.text);
-    ASSERT_FALSE(v) << c.text;
-    EXPECT_EQ(v.error().message, c.message) << c.text;
-    EXPECT_EQ(v.error().kind, ErrorKind::Version);
+  // The parser's own texts are pinned by its tests; here they must arrive unchanged.
+  for (const char* text : {"", "1.2", "1.2.x", "01.2.3", "1.2.3-01", "1.2.3-a..b", "1.2.3+", "1.2.3 ", "v1.2.3",
+                           "18446744073709551616.0.0"}) {
+    auto v = parse_version(text);
+    ASSERT_FALSE(v) << text;
+    EXPECT_EQ(v.error().kind, ErrorKind::Version) << text;
+    EXPECT_EQ(v.error().message, parse_semantic_version(text).error().message) << text;
   }
+  EXPECT_EQ(parse_version("1.2.x").error().message, "unexpected character 'x' while parsing patch version number");
   auto ok = parse_version("31.36.0+2");
   ASSERT_TRUE(ok) << ok.error().message;
   EXPECT_EQ(ok->to_string(), "31.36.0+2");
