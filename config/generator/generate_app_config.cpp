@@ -16,30 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "vellomira/c_string_literal.hpp"
+
 namespace {
 
 using nlohmann::json;
 
-// C++ string literal of arbitrary bytes. Octal escapes never swallow a following digit
-// beyond three, unlike hex escapes.
-std::string literal(const std::string& bytes) {
-  std::string out = "\"";
-  for (unsigned char c : bytes) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7f && c != '?') {  // '?' avoids trigraph look-alikes
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-      out += buf;
-    }
-  }
-  return out + "\"";
+std::string sv(const std::string& s) {
+  return "std::string_view{" + vellomira::c_string_literal(s) + ", " + std::to_string(s.size()) + "}";
 }
-
-std::string sv(const std::string& s) { return "std::string_view{" + literal(s) + ", " + std::to_string(s.size()) + "}"; }
 
 std::string text(const json& object, const char* key) {
   const json& value = object.at(key);

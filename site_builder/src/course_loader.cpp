@@ -1,26 +1,17 @@
 #include "course_loader.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "lesson_source.hpp"
+#include "read_file.hpp"
 
 namespace vellomira::site_builder {
 
 namespace fs = std::filesystem;
 
 namespace {
-Result<std::string> read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Error{"cannot read " + file.string()};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 Result<Volume> load_volume(const fs::path& dir, int number) {
   Volume volume;
   volume.number = number;

@@ -6,13 +6,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "course_loader.hpp"
 #include "page_template.hpp"
+#include "read_file.hpp"
 #include "site_assets.hpp"
 #include "site_folder.hpp"
 #include "site_pages.hpp"
@@ -48,11 +47,9 @@ int build_pages(const std::map<std::string, std::string>& options) {
   if (!settings) return fail(settings.error().message);
   auto course = sb::load_course(options.at("--content"));
   if (!course) return fail(course.error().message);
-  std::ifstream template_in(options.at("--template"), std::ios::binary);
-  if (!template_in) return fail("cannot read page template " + options.at("--template"));
-  std::ostringstream template_text;
-  template_text << template_in.rdbuf();
-  auto frame = sb::PageTemplate::parse(template_text.str());
+  auto template_text = sb::read_file(options.at("--template"));
+  if (!template_text) return fail("cannot read page template " + options.at("--template"));
+  auto frame = sb::PageTemplate::parse(std::move(template_text).value());
   if (!frame) return fail(frame.error().message);
 
   auto pages = sb::render_site_pages(*course, *settings, *frame);

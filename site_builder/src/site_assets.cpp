@@ -1,22 +1,14 @@
 #include "site_assets.hpp"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "read_file.hpp"
 
 namespace vellomira::site_builder {
 
 namespace fs = std::filesystem;
 
 namespace {
-Result<std::string> read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Error{"cannot read " + file.string()};
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 struct Sources {
   fs::path base;
   fs::path node_modules;
@@ -53,7 +45,7 @@ Result<std::string> bundle(const nlohmann::json& parts, const Sources& sources, 
     } else {
       return Error{"asset manifest: bad part in bundle " + target};
     }
-    auto bytes = read_bytes(sources.resolve(from));
+    auto bytes = read_file(sources.resolve(from));
     if (!bytes) return bytes.error();
     replace_all(*bytes, old_text, new_text);
     if (!out.empty() && out.back() != '\n') out += '\n';
@@ -64,7 +56,7 @@ Result<std::string> bundle(const nlohmann::json& parts, const Sources& sources, 
 }  // namespace
 
 Result<SiteAssets> load_site_assets(const fs::path& manifest, const fs::path& node_modules) {
-  auto text = read_bytes(manifest);
+  auto text = read_file(manifest);
   if (!text) return text.error();
   const auto doc = nlohmann::json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return Error{"asset manifest: not a JSON object"};
@@ -77,7 +69,7 @@ Result<SiteAssets> load_site_assets(const fs::path& manifest, const fs::path& no
     if (!fs::is_directory(folder)) return Error{"static folder not found: " + folder.string()};
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;
-      auto bytes = read_bytes(entry.path());
+      auto bytes = read_file(entry.path());
       if (!bytes) return bytes.error();
       assets.files.push_back({fs::relative(entry.path(), sources.base).generic_string(), std::move(*bytes)});
     }
@@ -87,7 +79,7 @@ Result<SiteAssets> load_site_assets(const fs::path& manifest, const fs::path& no
   const auto external = doc.value("external", nlohmann::json::array());
   for (const auto& [target, source] : copies.items()) {
     if (!source.is_string()) return Error{"asset manifest: copy source of " + target + " must be a text"};
-    auto bytes = read_bytes(sources.resolve(source.get<std::string>()));
+    auto bytes = read_file(sources.resolve(source.get<std::string>()));
     if (!bytes) return bytes.error();
     assets.files.push_back({target, std::move(*bytes)});
   }

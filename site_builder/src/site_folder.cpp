@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "read_file.hpp"
+
 namespace vellomira::site_builder {
 
 namespace fs = std::filesystem;
@@ -102,11 +104,9 @@ Result<WriteReport> mirror_folder(const fs::path& from, const fs::path& to) {
   std::vector<RenderedFile> files;
   for (const auto& entry : fs::recursive_directory_iterator(from)) {
     if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in.good() && !in.eof()) return Error{"cannot read " + entry.path().string()};
-    files.push_back({fs::relative(entry.path(), from).generic_string(), bytes.str()});
+    auto bytes = read_file(entry.path());
+    if (!bytes) return bytes.error();
+    files.push_back({fs::relative(entry.path(), from).generic_string(), std::move(bytes).value()});
   }
   return write_site_folder(to, files, {});
 }
