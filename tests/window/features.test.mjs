@@ -58,10 +58,26 @@ async function open(reader, url) {
   await waitInPage(reader, `return location.href === ${JSON.stringify(url)} && ${RUNTIME_STARTED}`);
 }
 
+// The middle of the first element matching `selector`, once it is inside the window and
+// has stopped moving (the sidebar slides in after a page load).
+async function settledCentre(reader, selector) {
+  const measure = () => reader.run(`const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2),
+             inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight }`);
+  const deadline = Date.now() + 10000;
+  let last = await measure();
+  for (;;) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const now = await measure();
+    if (now.inside && now.x === last.x && now.y === last.y) return now;
+    if (Date.now() > deadline) throw new Error(`${selector} never settled inside the window: ${JSON.stringify(now)}`);
+    last = now;
+  }
+}
+
 // A real left click in the middle of the first element matching `selector`.
 async function click(reader, selector) {
-  const rect = await reader.run(`const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
-    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }`);
+  const rect = await settledCentre(reader, selector);
   const ids = xdotool('search', '--onlyvisible', '--pid', String(reader.pid), '--name', '^Vellomira$').split('\n').filter(Boolean);
   if (ids.length === 0) throw new Error('no visible reader window');
   xdotool('windowfocus', '--sync', ids[0]);
