@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/app_config.h"
-#include "config/semantic_version.h"
+#include "vellomira/semantic_version.hpp"
 #include "config/updater_section.h"
 
 namespace vellomira::config {
