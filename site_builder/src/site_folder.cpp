@@ -49,7 +49,7 @@ bool kept(const std::string& relative, const std::vector<std::string>& keep) {
 bool is_page(const fs::path& path) { return path.extension() == ".html"; }
 
 Result<size_t> prune(const fs::path& root, const std::set<std::string>& wanted, const std::vector<std::string>& keep,
-                      size_t& pages_removed) {
+                     size_t& pages_removed) {
   size_t removed = 0;
   std::vector<fs::path> stale;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -78,7 +78,7 @@ Result<size_t> prune(const fs::path& root, const std::set<std::string>& wanted, 
 }  // namespace
 
 Result<WriteReport> write_site_folder(const fs::path& root, const std::vector<RenderedFile>& files,
-                                       const std::vector<std::string>& keep) {
+                                      const std::vector<std::string>& keep) {
   WriteReport report;
   std::set<std::string> wanted;
   std::error_code ec;

@@ -20,7 +20,7 @@ struct WriteReport {
 // Writes `files` under `root`, each only if its bytes differ; then deletes every other file
 // under `root` except those matched by `keep` (site paths, or folders ending in "/").
 Result<WriteReport> write_site_folder(const std::filesystem::path& root, const std::vector<RenderedFile>& files,
-                                       const std::vector<std::string>& keep);
+                                      const std::vector<std::string>& keep);
 
 // Makes `to` hold exactly the files of `from`, writing only files whose bytes differ.
 Result<WriteReport> mirror_folder(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -21,7 +21,7 @@ struct PageParts {
 };
 
 Result<std::string> render_page(const PageParts& page, const Course& course, const SiteSettings& settings,
-                                 const PageTemplate& frame) {
+                                const PageTemplate& frame) {
   return frame.fill({
       {"title", escape_html_text(page.title)},
       {"keywords", escape_html_attribute(page.keywords)},
@@ -37,7 +37,7 @@ Result<std::string> render_page(const PageParts& page, const Course& course, con
 }  // namespace
 
 Result<std::vector<RenderedFile>> render_site_pages(const Course& course, const SiteSettings& settings,
-                                                     const PageTemplate& frame) {
+                                                    const PageTemplate& frame) {
   std::vector<RenderedFile> files;
   auto add = [&](std::vector<std::string> paths, const PageParts& parts) -> Result<void> {
     auto html = render_page(parts, course, settings, frame);

@@ -22,6 +22,6 @@ inline constexpr size_t kDescriptionLength = 115;
 
 // Every page of the site: home, book index and pagination, volume index and pagination, lessons.
 Result<std::vector<RenderedFile>> render_site_pages(const Course& course, const SiteSettings& settings,
-                                                     const PageTemplate& frame);
+                                                    const PageTemplate& frame);
 
 }  // namespace vellomira::site_builder
