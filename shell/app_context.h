@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config/app_config.h"
-#include "config/semantic_version.h"
+#include "vellomira/semantic_version.hpp"
 #include "site_store/asset_store.h"
 
 namespace vellomira::shell {
@@ -23,7 +23,7 @@ class CommandPermissions {
 
 struct AppContext {
   const config::AppConfig* config = nullptr;
-  config::SemanticVersion version;  // config->version, parsed
+  SemanticVersion version;  // config->version, parsed
   const site_store::AssetStore* assets = nullptr;
   std::shared_ptr<const CommandPermissions> permissions;
 };
