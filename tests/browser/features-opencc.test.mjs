@@ -1,9 +1,9 @@
 // Simplified/Traditional switch: which parts of the page are converted, the stored
 // mode across pages, the on-demand OpenCC script and its failure.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import * as OpenCC from 'opencc-js';
-import { startSiteServer, launchBrowser, openPage, ORIGIN } from './harness.mjs';
+import { useSiteBrowser, openPage, ORIGIN } from './harness.mjs';
 
 const LESSON = '/vellomiratheon/vellomiratheon-01/2657.html';
 const NEXT_LESSON = '/vellomiratheon/vellomiratheon-01/2696.html';
@@ -14,20 +14,11 @@ const MODE_KEY = 'gitbook-opencc-mode';
 const toTraditional = OpenCC.Converter({ from: 'cn', to: 'tw' });
 const toSimplified = OpenCC.Converter({ from: 'tw', to: 'cn' });
 
-let server;
-let browser;
-before(async () => {
-  server = await startSiteServer();
-  browser = await launchBrowser(server);
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const site = useSiteBrowser();
 
 // Each test starts from no stored mode.
 beforeEach(async () => {
-  const page = await openPage(browser, '/');
+  const page = await openPage(site.browser, '/');
   await page.evaluate(() => localStorage.clear());
   await page.close();
 });
@@ -35,7 +26,7 @@ beforeEach(async () => {
 // Opens a page and records its OpenCC script requests, alerts and console errors.
 // `route` may intercept the script request (to fail or delay it) before the page loads.
 async function open(path, { mode, route } = {}) {
-  const page = await browser.newPage();
+  const page = await site.browser.newPage();
   const seen = { scriptRequests: [], alerts: [], errors: [] };
   page.on('request', (request) => {
     if (request.url().includes('full.js')) seen.scriptRequests.push(request.url());
@@ -49,10 +40,10 @@ async function open(path, { mode, route } = {}) {
   });
   if (route) await page.route('**/static/themes/o/js/full.js', route);
   if (mode) {
-    await openPage(browser, '/', { page });
+    await openPage(site.browser, '/', { page });
     await page.evaluate(([key, value]) => localStorage.setItem(key, value), [MODE_KEY, mode]);
   }
-  await openPage(browser, path, { page });
+  await openPage(site.browser, path, { page });
   await page.waitForSelector(BUTTON);
   return { page, seen };
 }

@@ -1,27 +1,18 @@
 // Reading preferences: the font drop-down, the classes on .book, the stored
 // "fontState" and the styles those classes switch on.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSiteServer, launchBrowser, openPage } from './harness.mjs';
+import { useSiteBrowser, openPage } from './harness.mjs';
 
 const LESSON = '/vellomiratheon/vellomiratheon-01/2657.html';
 const OTHER_LESSON = '/vellomiratheon/vellomiratheon-03/2770.html';
 const STORED_NAME = ':fontState';
 
-let server;
-let browser;
-before(async () => {
-  server = await startSiteServer();
-  browser = await launchBrowser(server);
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const site = useSiteBrowser();
 
 // Opens the lesson with the given raw stored text (or nothing stored) on a clean slate.
 async function openWithStored(raw, path = LESSON) {
-  const page = await openPage(browser, path);
+  const page = await openPage(site.browser, path);
   await page.evaluate(([name, value]) => {
     localStorage.clear();
     if (value !== null) localStorage.setItem(name, value);
@@ -184,12 +175,12 @@ test('the choice holds on another page and after a restart', async () => {
   assert.deepEqual(await preferenceClasses(page), expected);
   await page.close();
 
-  const other = await openPage(browser, OTHER_LESSON);
+  const other = await openPage(site.browser, OTHER_LESSON);
   assert.deepEqual(await preferenceClasses(other), expected);
   await other.close();
 
-  browser = await browser.restart();
-  const again = await openPage(browser, '/');
+  site.browser = await site.browser.restart();
+  const again = await openPage(site.browser, '/');
   assert.deepEqual(await preferenceClasses(again), expected);
   assert.equal(await again.locator('.book-body').evaluate((el) => getComputedStyle(el).backgroundColor), 'rgb(28, 31, 43)');
   await again.close();

@@ -1,8 +1,8 @@
 // Search overlay: opening and closing rules, focus, results and sub-results from
 // the built index, and keys typed into the widget.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSiteServer, launchBrowser, openPage, pressKey, countNavigations, siteUrl } from './harness.mjs';
+import { useSiteBrowser, openPage, pressKey, countNavigations, siteUrl } from './harness.mjs';
 import { onlyLessonWith } from './support/course-text.mjs';
 
 // A rare word of the course text, found in one lesson only.
@@ -10,16 +10,7 @@ const QUERY = '媢嫉';
 const { path: LESSON, title: LESSON_TITLE, heading: DAY_HEADING } = onlyLessonWith(QUERY);
 const INPUT = '#search .pagefind-ui__search-input';
 
-let server;
-let browser;
-before(async () => {
-  server = await startSiteServer();
-  browser = await launchBrowser(server);
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const site = useSiteBrowser();
 
 function overlayState(page) {
   return page.evaluate(() => {
@@ -50,7 +41,7 @@ async function search(page, query) {
 }
 
 test('the overlay: hidden at load, opened with the caret in the input, closed by mark, backdrop and Escape', async () => {
-  const page = await openPage(browser, LESSON);
+  const page = await openPage(site.browser, LESSON);
   assert.deepEqual(await overlayState(page), { visible: false, display: 'none', focusInInput: false });
   assert.equal(await page.locator('#search-overlay').evaluate((el) => getComputedStyle(el).zIndex), '9999');
 
@@ -92,7 +83,7 @@ test('the overlay: hidden at load, opened with the caret in the input, closed by
 });
 
 test('a query lists its lesson with the title; the day-section sub-result opens the lesson at that heading', async () => {
-  const page = await openPage(browser, '/');
+  const page = await openPage(site.browser, '/');
   await page.click('#trigger-search');
   const results = await search(page, QUERY);
   assert.equal(results.length, 1, JSON.stringify(results));
@@ -100,7 +91,7 @@ test('a query lists its lesson with the title; the day-section sub-result opens 
   assert.equal(results[0].href, LESSON);
 
   const headingId = await (async () => {
-    const lesson = await openPage(browser, LESSON);
+    const lesson = await openPage(site.browser, LESSON);
     const id = await lesson.evaluate((text) => [...document.querySelectorAll('.markdown-section h2')]
       .find((h) => h.textContent.trim() === text).id, DAY_HEADING);
     await lesson.close();
@@ -122,7 +113,7 @@ test('a query lists its lesson with the title; the day-section sub-result opens 
 });
 
 test('keys in the widget input: arrows move the caret and never page; Enter on the trigger opens the overlay', async () => {
-  const page = await openPage(browser, '/vellomiratheon/vellomiratheon-01/2696.html');
+  const page = await openPage(site.browser, '/vellomiratheon/vellomiratheon-01/2696.html');
   assert.notEqual(await page.locator('#xiayige').getAttribute('href'), '');
   await page.click('#trigger-search');
   await page.keyboard.type('学而');

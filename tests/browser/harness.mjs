@@ -1,16 +1,21 @@
 // Browser test harness: the built site, served by our own site server, in Debian's
 // Chromium driven by playwright-core. Used by every tests/browser/*.test.mjs file.
 //
-//   import { startSiteServer, launchBrowser, openPage, ORIGIN } from './harness.mjs';
+//   import { useSiteBrowser, openPage, ORIGIN } from './harness.mjs';
 //
-//   const server = await startSiteServer();      // once per file (before/after hooks)
-//   const browser = await launchBrowser(server);  // fresh temp profile, 1280x720
-//   const page = await openPage(browser, '/vellomiratheon/vellomiratheon-01/2657.html');
-//   ...                                           // page is a playwright Page
-//   const again = await browser.restart();        // same profile, new browser process
-//   await again.close();                          // closes and deletes the temp profile
-//   await server.stop();
+//   const site = useSiteBrowser();                // server and browser for the whole file
+//   test('...', async () => {
+//     const page = await openPage(site.browser, '/vellomiratheon/vellomiratheon-01/2657.html');
+//     ...                                         // page is a playwright Page
+//     site.browser = await site.browser.restart(); // same profile, new browser process
+//   });
 //
+// useSiteBrowser(options): registers node:test before/after hooks that start the site
+//   server and one browser (launchBrowser's options, or a function returning them, called
+//   when the hooks run) and close both after the file's tests. Returns { server, browser },
+//   filled in by the before hook; the after hook closes whatever `browser` is then.
+// useSiteServer(): the same for the site server alone, for files that launch their own
+//   browsers (launchBrowser(site.server, ...)).
 // startSiteServer(): runs the program named by VELLOMIRA_SITE_SERVER (CTest sets it to
 //   the vellomira-site-server target), waits for its "listening on 127.0.0.1:PORT"
 //   line and returns { port, proxy, stop() }.
@@ -18,6 +23,8 @@
 //   viewport  { width, height }, default 1280x720
 //   userAgent text replacing the browser's user agent
 //   args      extra Chromium switches (e.g. --host-resolver-rules=... for a fake service)
+//   proxyBypass host names that go straight to the network instead of the site server
+//             (e.g. hosts mapped to a fake service); loopback names are never proxied
 //   profileDir an existing profile folder to reuse; by default a new temp folder
 //   keepProfile true to leave a folder made here in place on close()
 //   contextOptions more playwright launchPersistentContext options
@@ -35,6 +42,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const ORIGIN = 'http://vellomira.localhost';
@@ -101,7 +109,7 @@ export async function launchBrowser(server, options = {}) {
       ...CHROMIUM_ARGS,
       `--proxy-server=${server.proxy}`,
       // *.localhost counts as loopback, which Chromium never proxies unless told to.
-      '--proxy-bypass-list=<-loopback>',
+      `--proxy-bypass-list=${['<-loopback>', ...(options.proxyBypass || [])].join(';')}`,
       ...(options.args || []),
     ],
     viewport: options.viewport || { width: 1280, height: 720 },
@@ -122,6 +130,30 @@ export async function launchBrowser(server, options = {}) {
       return launchBrowser(server, { ...options, ...restartOptions, profileDir, deleteProfileOnClose: deleteOnClose });
     },
   };
+}
+
+// launchOptions null starts the server alone.
+function useSite(launchOptions) {
+  const site = { server: undefined, browser: undefined };
+  before(async () => {
+    site.server = await startSiteServer();
+    if (launchOptions === null) return;
+    const options = typeof launchOptions === 'function' ? await launchOptions() : launchOptions;
+    site.browser = await launchBrowser(site.server, options);
+  });
+  after(async () => {
+    await site.browser?.close();
+    await site.server?.stop();
+  });
+  return site;
+}
+
+export function useSiteBrowser(options = {}) {
+  return useSite(options);
+}
+
+export function useSiteServer() {
+  return useSite(null);
 }
 
 export async function waitForRuntime(page) {

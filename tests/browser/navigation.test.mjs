@@ -1,22 +1,13 @@
 // Navigation through the book: menu numbering and the opened path, folding volumes,
 // previous/next in reading order, the arrow keys and the header class.
-import { test, describe, before, after } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSiteServer, launchBrowser, openPage, pressKey, setUserAgent, siteUrl } from './harness.mjs';
+import { useSiteBrowser, openPage, pressKey, setUserAgent, siteUrl } from './harness.mjs';
 
 const VOLUME = (nn) => `/vellomiratheon/vellomiratheon-${nn}`;
 const LESSON = (nn, number) => `${VOLUME(nn)}/${number}.html`;
 
-let server;
-let browser;
-before(async () => {
-  server = await startSiteServer();
-  browser = await launchBrowser(server);
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const site = useSiteBrowser();
 
 // A mark that survives same-document navigations and disappears with a page load.
 async function markDocument(page) {
@@ -37,7 +28,7 @@ async function arrowHrefs(page) {
 
 describe('menu set-up', () => {
   test('entries are numbered wzlist0..283 with volumes at 19 × (NN − 1), one less from volume 11 on', async () => {
-    const page = await openPage(browser, '/');
+    const page = await openPage(site.browser, '/');
     const menu = await page.evaluate(() => {
       const items = [...document.querySelectorAll('ul.summary li')];
       return {
@@ -53,7 +44,7 @@ describe('menu set-up', () => {
   });
 
   test('a lesson page of volume 03 shows only that volume, opened, with the lesson highlighted', async () => {
-    const page = await openPage(browser, LESSON('03', 2770));
+    const page = await openPage(site.browser, LESSON('03', 2770));
     const seen = await page.evaluate(() => {
       const visible = [...document.querySelectorAll('ul.summary ul')].filter((ul) => ul.offsetHeight > 0);
       const current = document.querySelector('ul.summary li.current-menu-item > a');
@@ -73,7 +64,7 @@ describe('menu set-up', () => {
 
   test('home, book index and book pagination pages open nothing and keep empty arrow links', async () => {
     for (const path of ['/', '/vellomiratheon', '/vellomiratheon/page/2']) {
-      const page = await openPage(browser, path);
+      const page = await openPage(site.browser, path);
       assert.deepEqual(await arrowHrefs(page), { prev: '', next: '' }, path);
       assert.equal(await page.locator('ul.summary li.open').count(), 0, path);
       await page.close();
@@ -96,14 +87,14 @@ describe('reading order', () => {
   ];
   for (const [path, prev, next] of cases) {
     test(`${path}: previous ${prev}, next ${next}`, async () => {
-      const page = await openPage(browser, path);
+      const page = await openPage(site.browser, path);
       assert.deepEqual(await arrowHrefs(page), { prev, next });
       await page.close();
     });
   }
 
   test('ArrowRight crosses into the next volume and on to its first lesson; ArrowLeft comes back', async () => {
-    const page = await openPage(browser, LESSON('01', 2729));
+    const page = await openPage(site.browser, LESSON('01', 2729));
     await Promise.all([page.waitForURL(siteUrl(VOLUME('02'))), page.keyboard.press('ArrowRight')]);
     await page.waitForLoadState('load');
     await Promise.all([page.waitForURL(siteUrl(LESSON('02', 2731))), page.keyboard.press('ArrowRight')]);
@@ -116,7 +107,7 @@ describe('reading order', () => {
 
   test('at both ends of the book the arrow keys only add "#" to the address', async () => {
     for (const [path, key] of [[VOLUME('01'), 'ArrowLeft'], [LESSON('15', 3235), 'ArrowRight']]) {
-      const page = await openPage(browser, path);
+      const page = await openPage(site.browser, path);
       await markDocument(page);
       await pressKey(page, key);
       await page.waitForTimeout(300);
@@ -127,7 +118,7 @@ describe('reading order', () => {
   });
 
   test('on the home page the arrow keys do nothing and a click on an arrow link reloads the page', async () => {
-    const page = await openPage(browser, '/');
+    const page = await openPage(site.browser, '/');
     await markDocument(page);
     await pressKey(page, 'ArrowRight');
     await pressKey(page, 'ArrowLeft');
@@ -144,7 +135,7 @@ describe('reading order', () => {
 
 describe('arrow keys', () => {
   test('one press loads the next page exactly once', async () => {
-    const page = await openPage(browser, LESSON('03', 2770));
+    const page = await openPage(site.browser, LESSON('03', 2770));
     const target = siteUrl(LESSON('03', 2772));
     const requests = [];
     page.on('request', (request) => {
@@ -158,7 +149,7 @@ describe('arrow keys', () => {
   });
 
   test('Alt with an arrow pages like the plain arrow', async () => {
-    const page = await openPage(browser, LESSON('03', 2770));
+    const page = await openPage(site.browser, LESSON('03', 2770));
     await Promise.all([page.waitForURL(siteUrl(LESSON('03', 2768))), page.keyboard.press('Alt+ArrowLeft')]);
     await page.waitForLoadState('load');
     await Promise.all([page.waitForURL(siteUrl(LESSON('03', 2770))), page.keyboard.press('Alt+ArrowRight')]);
@@ -166,7 +157,7 @@ describe('arrow keys', () => {
   });
 
   test('arrow keys typed into the search trigger do not page', async () => {
-    const page = await openPage(browser, LESSON('03', 2770));
+    const page = await openPage(site.browser, LESSON('03', 2770));
     await markDocument(page);
     await page.focus('#trigger-search');
     await pressKey(page, 'ArrowRight');
@@ -180,7 +171,7 @@ describe('arrow keys', () => {
 
 describe('folding', () => {
   test('on a volume page the volume is highlighted but folded; the first click unfolds it, the second folds it and loads the page', async () => {
-    const page = await openPage(browser, VOLUME('04'));
+    const page = await openPage(site.browser, VOLUME('04'));
     const entry = page.locator('ul.summary > li.current-menu-item');
     const subList = entry.locator('> ul');
     assert.equal(await entry.count(), 1);
@@ -202,7 +193,7 @@ describe('folding', () => {
   });
 
   test('another volume unfolds on the first click and stays unfolded; the current one keeps its state', async () => {
-    const page = await openPage(browser, LESSON('03', 2770));
+    const page = await openPage(site.browser, LESSON('03', 2770));
     await markDocument(page);
     const other = page.locator('ul.summary > li').nth(5);
     await other.locator('> a').click();
@@ -216,7 +207,7 @@ describe('folding', () => {
 
 describe('header class', () => {
   test('header-hidden stays off within the first 50 px, comes on past it and goes on any scroll up', async () => {
-    const page = await openPage(browser, LESSON('05', 2850));
+    const page = await openPage(site.browser, LESSON('05', 2850));
     const scrollTo = async (top) => {
       await page.evaluate((y) => {
         document.querySelector('.book-body').scrollTop = y;
@@ -250,11 +241,11 @@ describe('user-agent rules', () => {
   ];
   for (const { agent, publisherLinks, appHidden } of cases) {
     test(agent, async () => {
-      const page = await browser.newPage();
+      const page = await site.browser.newPage();
       try {
         await setUserAgent(page, agent);
         await page.addInitScript(scramble);
-        await openPage(browser, LESSON('01', 2657), { page });
+        await openPage(site.browser, LESSON('01', 2657), { page });
         const seen = await page.evaluate(async () => ({
           // the address the template carries, as served
           publisher: new DOMParser()

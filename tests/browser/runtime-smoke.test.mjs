@@ -1,22 +1,13 @@
 // The harness itself: pages come from our site server at the app origin and the page
 // runtime starts on them.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSiteServer, launchBrowser, openPage, ORIGIN } from './harness.mjs';
+import { useSiteBrowser, openPage, ORIGIN } from './harness.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startSiteServer();
-  browser = await launchBrowser(server);
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const site = useSiteBrowser();
 
 test('the home page is served at the app origin and the runtime starts with jQuery 2.1.4', async () => {
-  const page = await openPage(browser, '/');
+  const page = await openPage(site.browser, '/');
   const seen = await page.evaluate(() => ({
     origin: location.origin,
     jquery: window.jQuery.fn.jquery,

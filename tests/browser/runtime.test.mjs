@@ -1,27 +1,18 @@
 // The page runtime `gitbook`: start-up queue, events, state, storage, module loader,
 // toolbar and drop-downs, and the in-page navigation.
-import { test, describe, before, after } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSiteServer, launchBrowser, openPage, siteUrl } from './harness.mjs';
+import { useSiteBrowser, openPage, siteUrl } from './harness.mjs';
 
 const LESSON = (nn, number) => `/vellomiratheon/vellomiratheon-${nn}/${number}.html`;
 
-let server;
-let browser;
-before(async () => {
-  server = await startSiteServer();
-  browser = await launchBrowser(server);
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const site = useSiteBrowser();
 
 async function withPage(path, fn, { setUp } = {}) {
-  const page = await browser.newPage();
+  const page = await site.browser.newPage();
   try {
     if (setUp) await setUp(page);
-    await openPage(browser, path, { page });
+    await openPage(site.browser, path, { page });
     return await fn(page);
   } finally {
     await page.close();
@@ -331,10 +322,10 @@ describe('in-page navigation', () => {
   });
 
   test('on a small screen a day-section anchor scrolls the page body to its heading', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     try {
       await page.setViewportSize({ width: 1000, height: 700 });
-      await openPage(browser, LESSON('02', 2741), { page });
+      await openPage(site.browser, LESSON('02', 2741), { page });
       const anchor = page.locator('.page-inner h2 a.anchorjs-link').nth(3);
       assert.equal(await page.evaluate(() => document.querySelector('.book-body').scrollTop), 0);
       await anchor.click({ force: true });
