@@ -5,7 +5,7 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { startSiteServer, launchBrowser, openPage, ORIGIN } from './harness.mjs';
+import { useSiteBrowser, openPage, ORIGIN } from './harness.mjs';
 import { startFakeSpeechService, EXPECTED_BODY_KEYS } from './support/fake-speech-service.mjs';
 
 const settings = JSON.parse(readFileSync(new URL('../../site/settings.json', import.meta.url), 'utf8'));
@@ -16,24 +16,20 @@ const [PRIMARY, FALLBACK] = HOSTS;
 const LESSON = '/vellomiratheon/vellomiratheon-01/2657.html';
 const BUTTON = '.book-header a[aria-label="语音播报"]';
 
-let server;
 let speech;
-let browser;
 before(async () => {
-  server = await startSiteServer();
   speech = await startFakeSpeechService({ origin: ORIGIN, token: TOKEN, hosts: HOSTS });
-  browser = await launchBrowser(server, { args: speech.chromiumArgs() });
 });
+// The endpoint hosts skip the site proxy and resolve to the fake service.
+const site = useSiteBrowser(() => ({ args: speech.chromiumArgs(), proxyBypass: HOSTS }));
 after(async () => {
-  await browser?.close();
   await speech?.close();
-  await server?.stop();
 });
 beforeEach(() => speech.reset());
 
 // A lesson page that records its alerts and console lines.
 async function openLesson(path = LESSON) {
-  const page = await openPage(browser, path);
+  const page = await openPage(site.browser, path);
   const seen = { alerts: [], console: [] };
   page.on('dialog', (dialog) => {
     seen.alerts.push(dialog.message());

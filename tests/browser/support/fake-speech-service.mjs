@@ -171,14 +171,13 @@ export async function startFakeSpeechService({ origin, token, hosts = [], speech
     release() {
       while (held.length) held.shift()();
     },
-    // Chromium switches that send the given hosts straight to this service (past the
-    // site proxy, whose own bypass of loopback names is kept) and trust its certificate.
-    // The bypass list replaces an earlier one, so these go after the harness's switches.
+    // Chromium switches that resolve the given hosts to this service and trust its
+    // certificate. The browser must also send these hosts past the site proxy
+    // (launchBrowser's proxyBypass option).
     chromiumArgs(mappedHosts = hosts) {
       const rules = mappedHosts.map((h) => `MAP ${h} 127.0.0.1:${port}`).join(', ');
       return [
         `--host-resolver-rules=${rules}`,
-        `--proxy-bypass-list=<-loopback>;${mappedHosts.join(';')}`,
         `--ignore-certificate-errors-spki-list=${spkiHash(cert)}`,
       ];
     },
