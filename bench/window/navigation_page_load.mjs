@@ -8,7 +8,7 @@ import { rmSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 
 import { APP_ORIGIN, launchReader, makeHome } from '../../tests/window/driven.mjs';
-import { focusReader, openInReader, waitInPage } from '../../tests/window/navigation-keys.mjs';
+import { RUNTIME_STARTED, focusReader, openInReader, waitInPage } from '../../tests/window/reader-page.mjs';
 
 const runs = Number(process.argv[2] || 10);
 const FIRST = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-04/2804.html`;
@@ -38,7 +38,7 @@ try {
     await pressed;
     times.push(ms);
     console.log(`${i + 1}\t${next}\t${ms.toFixed(1)} ms`);
-    await waitInPage(reader, "return document.readyState === 'complete' && !!(window.gitbook && window.gitbook.state && window.gitbook.state.config)");
+    await waitInPage(reader, `return ${RUNTIME_STARTED}`);
   }
   const sorted = [...times].sort((a, b) => a - b);
   const mid = sorted.length / 2;

@@ -1,12 +1,12 @@
 // Reader features in the real reader window under Xvfb, with real mouse clicks:
 // the font drop-down's theme survives a restart, and a search opens its lesson.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { rmSync } from 'node:fs';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 
 import { onlyLessonWith } from '../browser/support/course-text.mjs';
-import { APP_ORIGIN, launchReader, makeHome } from './driven.mjs';
+import { APP_ORIGIN } from './driven.mjs';
+import { RUNTIME_STARTED, click, openInReader, waitInPage } from './reader-page.mjs';
+import { useReaders } from './readers.mjs';
 
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-01/2657.html`;
 // A rare word of the course text, found in one lesson only.
@@ -17,72 +17,7 @@ const FOUND_TITLE = found.title;
 // A result's own link, not the links of its sub-results.
 const RESULT_LINK = '#search .pagefind-ui__result-inner > .pagefind-ui__result-title a';
 
-const home = makeHome('vellomira-features-');
-const started = [];
-after(() => {
-  started.forEach((r) => r.kill());
-  rmSync(home, { recursive: true, force: true });
-});
-
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-
-async function start() {
-  const reader = await launchReader({ home });
-  started.push(reader);
-  await reader.loaded(`${APP_ORIGIN}/`);
-  return reader;
-}
-
-// Polls a function body in the page until it returns true.
-async function waitInPage(reader, body, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    let value = false;
-    try {
-      value = await reader.run(body);
-    } catch {
-      // between two documents
-    }
-    if (value === true) return;
-    if (Date.now() > deadline) throw new Error(`timed out waiting in the page for: ${body}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
-const RUNTIME_STARTED = "document.readyState === 'complete' && !!(window.gitbook && window.gitbook.state && window.gitbook.state.config)";
-
-async function open(reader, url) {
-  const mark = reader.lines.length;
-  await reader.run(`location.href = ${JSON.stringify(url)}; return true`);
-  await reader.loaded(url, { after: mark });
-  await waitInPage(reader, `return location.href === ${JSON.stringify(url)} && ${RUNTIME_STARTED}`);
-}
-
-// The middle of the first element matching `selector`, once it is inside the window and
-// has stopped moving (the sidebar slides in after a page load).
-async function settledCentre(reader, selector) {
-  const measure = () => reader.run(`const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
-    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2),
-             inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight }`);
-  const deadline = Date.now() + 10000;
-  let last = await measure();
-  for (;;) {
-    await new Promise((resolve) => setTimeout(resolve, 100));
-    const now = await measure();
-    if (now.inside && now.x === last.x && now.y === last.y) return now;
-    if (Date.now() > deadline) throw new Error(`${selector} never settled inside the window: ${JSON.stringify(now)}`);
-    last = now;
-  }
-}
-
-// A real left click in the middle of the first element matching `selector`.
-async function click(reader, selector) {
-  const rect = await settledCentre(reader, selector);
-  const ids = xdotool('search', '--onlyvisible', '--pid', String(reader.pid), '--name', '^Vellomira$').split('\n').filter(Boolean);
-  if (ids.length === 0) throw new Error('no visible reader window');
-  xdotool('windowfocus', '--sync', ids[0]);
-  xdotool('mousemove', '--window', ids[0], '--sync', String(rect.x), String(rect.y), 'click', '1');
-}
+const readers = useReaders('vellomira-features-');
 
 const themeOf = (reader) => reader.run(`const book = document.querySelector('.book');
   return { classes: [...book.classList].filter((c) => /^(font-|color-theme-)/.test(c)).sort(),
@@ -90,8 +25,8 @@ const themeOf = (reader) => reader.run(`const book = document.querySelector('.bo
            stored: localStorage.getItem(':fontState') }`);
 
 test('the font drop-down switches to the night theme, and the theme holds after a restart', async () => {
-  let reader = await start();
-  await open(reader, LESSON);
+  let reader = await readers.start();
+  await openInReader(reader, LESSON);
   assert.deepEqual((await themeOf(reader)).classes, ['font-family-1', 'font-size-2']);
 
   await click(reader, '.book-header .font-settings .toggle-dropdown');
@@ -102,17 +37,17 @@ test('the font drop-down switches to the night theme, and the theme holds after 
   assert.deepEqual(await themeOf(reader), night);
   assert.equal(await reader.quit(), 0);
 
-  reader = await start();
+  reader = await readers.start();
   await waitInPage(reader, `return ${RUNTIME_STARTED}`);
   assert.deepEqual(await themeOf(reader), night);
-  await open(reader, LESSON);
+  await openInReader(reader, LESSON);
   assert.deepEqual(await themeOf(reader), night);
   assert.equal(await reader.quit(), 0);
 });
 
 test('a search from the sidebar finds a lesson, and its result opens it', async () => {
-  const reader = await start();
-  await open(reader, LESSON);
+  const reader = await readers.start();
+  await openInReader(reader, LESSON);
   await click(reader, '#trigger-search');
   await waitInPage(reader, "return document.getElementById('search-overlay').classList.contains('visible') && document.activeElement === document.querySelector('#search .pagefind-ui__search-input')");
   // The query goes in as typed text would; CJK input methods are not available under Xvfb.

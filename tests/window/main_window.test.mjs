@@ -5,21 +5,17 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, readlinkSync, mkdirSync, existsSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { after, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { APP_ORIGIN, launchReader, makeHome } from './driven.mjs';
+import { APP_ORIGIN, makeHome } from './driven.mjs';
+import { focusReader } from './reader-page.mjs';
+import { useReaders } from './readers.mjs';
 
 const HOME_URL = `${APP_ORIGIN}/`;
 const outputDir = process.env.VELLOMIRA_TEST_OUTPUT ?? makeHome('vellomira-window-shots-');
 mkdirSync(outputDir, { recursive: true });
 
-const started = [];
-async function start(home) {
-  const reader = await launchReader({ home });
-  started.push(reader);
-  return reader;
-}
-after(() => started.forEach((r) => r.kill()));
+const readers = useReaders();
 
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
@@ -57,11 +53,11 @@ function viaProxy(port, url) {
 }
 
 describe('window main', () => {
-  const home = makeHome();
+  const { home } = readers;
   let reader;
 
   test('opens on the home page of the app origin', async () => {
-    reader = await start(home);
+    reader = await readers.launch({ home });
     await reader.loaded(HOME_URL);
     const page = await reader.run(
       'return { href: location.href, origin: location.origin, title: document.title, text: document.body.innerText.length, w: innerWidth, h: innerHeight }');
@@ -94,8 +90,7 @@ describe('window main', () => {
 
   test('the web view zoom keys are off', async () => {
     await reader.run('window.__keys = []; addEventListener("keydown", (e) => __keys.push((e.ctrlKey ? "ctrl+" : "") + e.key), true); return null');
-    const [id] = xdotool('search', '--onlyvisible', '--pid', String(reader.pid), '--name', '^Vellomira$').split('\n');
-    xdotool('windowfocus', '--sync', id);
+    focusReader(reader);
     xdotool('key', '--clearmodifiers', 'ctrl+plus', 'ctrl+equal', 'ctrl+plus', 'ctrl+minus');
     const seen = await reader.run('await new Promise((r) => setTimeout(r, 500)); return { keys: __keys, w: innerWidth, dpr: devicePixelRatio }');
     assert.ok(seen.keys.some((k) => k.startsWith('ctrl+')), `the keys reached the page: ${JSON.stringify(seen.keys)}`);
@@ -130,7 +125,7 @@ describe('window main', () => {
     assert.equal(await reader.quit(), 0);
     assert.ok(existsSync(path.join(home, '.local/share/com.vellomiratheon.desktop')), 'profile folder named after the identifier');
 
-    const again = await start(home);
+    const again = await readers.launch({ home });
     await again.loaded(HOME_URL);
     assert.equal(await again.run('return localStorage.getItem("vellomira-window-test")'), value);
     assert.equal(await again.quit(), 0);
@@ -139,7 +134,7 @@ describe('window main', () => {
 
 describe('scripts evaluated at start-up', () => {
   test('a script queued before the first page arrives runs in that page, once', async () => {
-    const reader = await start(makeHome());
+    const reader = await readers.launch({ home: makeHome() });
     // Sent before the home page has replaced the initial blank document.
     const queued = reader.queueScript('window.__early = (window.__early || 0) + 1; document.documentElement.dataset.early = "yes"');
     await reader.loaded(HOME_URL);
@@ -162,7 +157,7 @@ describe('windows and the end of the event loop', () => {
     await new Promise((r) => server.listen(0, '127.0.0.1', r));
     const outside = `http://127.0.0.1:${server.address().port}/`;
     try {
-      const reader = await start(makeHome());
+      const reader = await readers.launch({ home: makeHome() });
       await reader.loaded(HOME_URL);
       await reader.run('localStorage.setItem("only-in-main", "1"); return null');
 

@@ -1,34 +1,22 @@
 // Paging with the arrow keys in the real reader window, and the reading position kept
 // across a restart of the reader.
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 
-import { APP_ORIGIN, launchReader, makeHome } from './driven.mjs';
-import { openInReader, pressKey, waitInPage } from './navigation-keys.mjs';
+import { APP_ORIGIN } from './driven.mjs';
+import { openInReader, pressKey, waitInPage } from './reader-page.mjs';
+import { useReaders } from './readers.mjs';
 
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-03/2770.html`;
 const NEXT_LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-03/2772.html`;
 const OFFSET = 900;
 
-const home = makeHome('vellomira-navigation-');
-const started = [];
-after(() => {
-  started.forEach((r) => r.kill());
-  rmSync(home, { recursive: true, force: true });
-});
-
-async function start() {
-  const reader = await launchReader({ home });
-  started.push(reader);
-  await reader.loaded(`${APP_ORIGIN}/`);
-  return reader;
-}
+const readers = useReaders('vellomira-navigation-');
 
 const loadsAfter = (reader, mark) => reader.lines.slice(mark).filter((l) => l.startsWith('load-finished '));
 
 test('ArrowRight loads the next lesson once; after a restart the lesson opens where it was left', async () => {
-  let reader = await start();
+  let reader = await readers.start();
   await openInReader(reader, LESSON);
   await reader.run(`document.querySelector('.book-body').scrollTop = ${OFFSET}; return true`);
   await waitInPage(reader, `return localStorage.getItem('scrollPos-' + location.pathname) === '${OFFSET}'`);
@@ -42,7 +30,7 @@ test('ArrowRight loads the next lesson once; after a restart the lesson opens wh
   assert.equal(await reader.run("return document.querySelector('.book-body').scrollTop"), 0);
 
   assert.equal(await reader.quit(), 0);
-  reader = await start();
+  reader = await readers.start();
 
   // Back to the lesson the way a reader would: its neighbour, then ArrowLeft.
   await openInReader(reader, NEXT_LESSON);

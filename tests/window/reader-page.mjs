@@ -1,0 +1,69 @@
+// What a test does in the page and window of one vellomira-driven process: real key
+// presses and clicks sent with xdotool under Xvfb, waits for page states, page loads.
+import { execFileSync } from 'node:child_process';
+
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+// A function-body expression: the page has loaded and its runtime has started.
+export const RUNTIME_STARTED = "document.readyState === 'complete' && !!(window.gitbook && window.gitbook.state && window.gitbook.state.config)";
+
+// The reader's top-level window, given keyboard focus.
+export function focusReader(reader) {
+  const ids = xdotool('search', '--onlyvisible', '--pid', String(reader.pid), '--name', '^Vellomira$').split('\n').filter(Boolean);
+  if (ids.length === 0) throw new Error('no visible reader window');
+  xdotool('windowfocus', '--sync', ids[0]);
+  return ids[0];
+}
+
+export function pressKey(reader, key) {
+  focusReader(reader);
+  xdotool('key', '--clearmodifiers', key);
+}
+
+// Polls a function body in the page until it returns true.
+export async function waitInPage(reader, body, { timeoutMs = 30000, intervalMs = 100 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    let value;
+    try {
+      value = await reader.run(body);
+    } catch {
+      value = false; // the document may be between loads
+    }
+    if (value === true) return;
+    if (Date.now() > deadline) throw new Error(`timed out waiting in the page for: ${body}`);
+    await new Promise((resolve) => setTimeout(resolve, intervalMs));
+  }
+}
+
+// Loads a page of the site in `main` and waits until its runtime has started.
+export async function openInReader(reader, url) {
+  const mark = reader.lines.length;
+  await reader.run(`location.href = ${JSON.stringify(url)}; return true`);
+  await reader.loaded(url, { after: mark });
+  await waitInPage(reader, `return location.href === ${JSON.stringify(url)} && ${RUNTIME_STARTED}`);
+}
+
+// The middle of the first element matching `selector`, once it is inside the window and
+// has stopped moving (the sidebar slides in after a page load).
+async function settledCentre(reader, selector) {
+  const measure = () => reader.run(`const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2),
+             inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight }`);
+  const deadline = Date.now() + 10000;
+  let last = await measure();
+  for (;;) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const now = await measure();
+    if (now.inside && now.x === last.x && now.y === last.y) return now;
+    if (Date.now() > deadline) throw new Error(`${selector} never settled inside the window: ${JSON.stringify(now)}`);
+    last = now;
+  }
+}
+
+// A real left click in the middle of the first element matching `selector`.
+export async function click(reader, selector) {
+  const rect = await settledCentre(reader, selector);
+  const id = focusReader(reader);
+  xdotool('mousemove', '--window', id, '--sync', String(rect.x), String(rect.y), 'click', '1');
+}
