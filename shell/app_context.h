@@ -11,14 +11,22 @@
 
 namespace vellomira::shell {
 
+// What the permission check decides for one call.
+enum class CommandAccess {
+  platform,    // granted: dispatch to the platform module named in the key
+  to_handler,  // an application command: the host's command handler takes it or rejects it
+  refused,     // "Command ... not allowed by ACL"
+};
+
 // Decides whether a page may invoke a command. The host supplies the real manifest;
 // one that grants nothing is the safe default.
 class CommandPermissions {
  public:
   virtual ~CommandPermissions() = default;
   // local_origin: the calling page is on the app origin; caller_url is its address.
-  virtual bool allows(std::string_view command_key, std::string_view window_label, std::string_view webview_label,
-                      bool local_origin, std::string_view caller_url) const = 0;
+  virtual CommandAccess check(std::string_view command_key, std::string_view window_label,
+                              std::string_view webview_label, bool local_origin,
+                              std::string_view caller_url) const = 0;
 };
 
 struct AppContext {

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "host/startup/permissions.h"
+#include "host/permissions/permission_manifest.h"
 #include "site_store/embedded_site.h"
 
 namespace vellomira::host {
@@ -29,7 +29,7 @@ ContextResult make_app_context(const config::AppConfig& config, const site_store
   context.config = &config;
   context.version = std::move(version).value();
   context.assets = &assets;
-  context.permissions = no_command_permissions();
+  context.permissions = PermissionManifest::shipped();
   return context;
 }
 

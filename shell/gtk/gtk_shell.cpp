@@ -1,7 +1,6 @@
 #include "shell/gtk/gtk_shell.h"
 
 #include <future>
-#include <variant>
 
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_contexts.h"
@@ -79,9 +78,9 @@ GtkShell::~GtkShell() = default;
 ShellError GtkShell::start() {
   const config::AppConfig& config = *context_.config;
   site_handler_ = std::make_unique<site_store::SiteRequestHandler>(*context_.assets, std::string(config.app_origin));
-  auto proxy = host::SiteProxyServer::start(*site_handler_, std::string(config.app_origin_host));
-  if (auto* error = std::get_if<std::string>(&proxy)) return "cannot start the app origin: " + *error;
-  proxy_ = std::move(std::get<0>(proxy));
+  auto proxy = SiteProxyServer::start(*site_handler_, std::string(config.app_origin_host));
+  if (!proxy) return "cannot start the app origin: " + proxy.error().message;
+  proxy_ = std::move(proxy).value();
 
   app_web_context_ = create_app_web_context(std::string(config.identifier), proxy_->proxy_url());
   const Application self = shared_from_this();

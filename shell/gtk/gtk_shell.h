@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/site_proxy/site_proxy_server.h"
+#include "shell/site_proxy/site_proxy_server.h"
 #include "shell/window_shell.h"
 #include "site_store/site_request_handler.h"
 
@@ -69,7 +69,7 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   std::thread::id ui_thread_;
 
   std::unique_ptr<site_store::SiteRequestHandler> site_handler_;
-  std::unique_ptr<host::SiteProxyServer> proxy_;
+  std::unique_ptr<SiteProxyServer> proxy_;
   WebKitWebContext* app_web_context_ = nullptr;
   mutable WebKitWebContext* external_web_context_ = nullptr;  // created on first use
 

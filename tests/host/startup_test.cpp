@@ -25,9 +25,11 @@ TEST(AppContextFactory, BuildsTheShippedContext) {
   EXPECT_EQ(context.assets, &site_store::embedded_asset_store());
   EXPECT_TRUE(context.assets->get("/index.html").has_value());
   ASSERT_NE(context.permissions, nullptr);
-  // No page command is granted yet.
-  EXPECT_FALSE(context.permissions->allows("check_for_update", "main", "main", true, "http://vellomira.localhost/"));
-  EXPECT_FALSE(context.permissions->allows("plugin:window|title", "main", "main", true, "http://vellomira.localhost/"));
+  // The compiled grant table: the app's pages in `main` may query, not change, the window.
+  EXPECT_EQ(context.permissions->check("plugin:window|title", "main", "main", true, "http://vellomira.localhost/"),
+            shell::CommandAccess::platform);
+  EXPECT_EQ(context.permissions->check("plugin:window|set_title", "main", "main", true, "http://vellomira.localhost/"),
+            shell::CommandAccess::refused);
 }
 
 TEST(AppContextFactory, RejectsValuesThatDoNotParse) {

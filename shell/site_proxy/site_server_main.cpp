@@ -5,10 +5,9 @@
 
 #include <csignal>
 #include <cstdio>
-#include <variant>
 
 #include "config/app_config.h"
-#include "host/site_proxy/site_proxy_server.h"
+#include "shell/site_proxy/site_proxy_server.h"
 #include "site_store/embedded_site.h"
 
 int main() {
@@ -23,12 +22,12 @@ int main() {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   const site_store::SiteRequestHandler handler(site_store::embedded_asset_store(), std::string(config.app_origin));
-  auto started = host::SiteProxyServer::start(handler, std::string(config.app_origin_host));
-  if (auto* error = std::get_if<std::string>(&started)) {
-    std::fprintf(stderr, "vellomira-site-server: %s\n", error->c_str());
+  auto started = shell::SiteProxyServer::start(handler, std::string(config.app_origin_host));
+  if (!started) {
+    std::fprintf(stderr, "vellomira-site-server: %s\n", started.error().message.c_str());
     return 1;
   }
-  auto& server = std::get<0>(started);
+  auto& server = started.value();
   std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
   std::fflush(stdout);
 

@@ -1,0 +1,67 @@
+// The app origin on this platform: an HTTP proxy on 127.0.0.1 that answers requests for
+// the app's host name from the embedded site, and refuses everything else. It never
+// forwards a request anywhere. It serves on its own threads, so it answers while the UI
+// thread is busy and can be used without any window.
+//
+// Connections are managed by libmicrohttpd: a connection the client closes is closed and
+// freed at once, a refused request's connection is closed after its answer, and a
+// keep-alive connection left idle is closed after `idle_timeout`.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "site_store/site_request_handler.h"
+#include "vellomira/result.hpp"
+
+namespace vellomira::shell {
+
+// A request for one of the extra host names, as a route sees it.
+struct ProxyRequest {
+  std::string method;
+  std::string url;  // absolute: "http://" + host + path (the path still percent-encoded)
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+};
+
+// Answers a request, now or later, from any thread; `respond` must be called exactly once.
+using ProxyRoute =
+    std::function<void(ProxyRequest request, std::function<void(site_store::SiteResponse)> respond)>;
+
+struct SiteProxyOptions {
+  std::string app_host;  // "vellomira.localhost": only port 80 (written or implied) is served
+  // Further host names of the app's own (port 80 only), answered by their route.
+  std::map<std::string, ProxyRoute> routes;
+  std::chrono::seconds idle_timeout{15};
+  std::size_t max_body_bytes = 1 << 20;  // larger request bodies are refused with 413
+};
+
+class SiteProxyServer {
+ public:
+  // Listens on 127.0.0.1 on a port the system picks. `handler` must outlive the server.
+  static Result<std::unique_ptr<SiteProxyServer>> start(const site_store::SiteRequestHandler& handler,
+                                                        SiteProxyOptions options);
+  static Result<std::unique_ptr<SiteProxyServer>> start(const site_store::SiteRequestHandler& handler,
+                                                        std::string app_host);
+
+  // Stops listening, closes every connection and joins the server threads.
+  ~SiteProxyServer();
+  SiteProxyServer(const SiteProxyServer&) = delete;
+  SiteProxyServer& operator=(const SiteProxyServer&) = delete;
+
+  std::uint16_t port() const;
+  // "http://127.0.0.1:PORT": the value to set as a client's HTTP proxy.
+  std::string proxy_url() const;
+
+  struct State;
+
+ private:
+  explicit SiteProxyServer(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vellomira::shell

@@ -1,0 +1,407 @@
+// The app-origin proxy, over loopback with a real HTTP client (libcurl).
+#include <arpa/inet.h>
+#include <brotli/encode.h>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <string>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "shell/site_proxy/site_proxy_server.h"
+#include "site_store/asset_store.h"
+#include "site_store/asset_table.h"
+#include "site_store/site_request_handler.h"
+
+namespace vellomira::shell {
+namespace {
+
+const std::string kOrigin = "http://vellomira.localhost";
+const std::string kHome = "<!DOCTYPE html><html><body>home</body></html>";
+const std::string kScript = "console.log('site script');\n";
+
+std::string brotli(const std::string& bytes) {
+  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
+  std::size_t size = out.size();
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                        reinterpret_cast<const uint8_t*>(bytes.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+  out.resize(size);
+  return out;
+}
+
+site_store::AssetStore make_store(bool with_home) {
+  std::map<std::string, std::string, std::less<>> streams;
+  if (with_home) streams["/index.html"] = brotli(kHome);
+  streams["/static/app.js"] = brotli(kScript);
+  return site_store::AssetStore(std::make_unique<const site_store::MapAssetTable>(std::move(streams)));
+}
+
+struct Reply {
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  long connect_status = 0;  // for CONNECT
+  std::string body;
+  std::map<std::string, std::string> headers;  // lower-case names
+
+  std::string header(const std::string& name) const {
+    auto it = headers.find(name);
+    return it == headers.end() ? "" : it->second;
+  }
+};
+
+Reply fetch(const std::string& url, const std::string& proxy, bool tunnel = false) {
+  Reply reply;
+  CURL* curl = curl_easy_init();
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");  // ignore any no_proxy of the environment
+  curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, tunnel ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+  });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
+    std::string line(data, size * n);
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      std::string name = line.substr(0, colon);
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      std::string value = line.substr(colon + 1);
+      value.erase(0, value.find_first_not_of(' '));
+      value.erase(value.find_last_not_of("\r\n ") + 1);
+      (*static_cast<std::map<std::string, std::string>*>(out))[name] = value;
+    }
+    return size * n;
+  });
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
+  reply.code = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &reply.connect_status);
+  curl_easy_cleanup(curl);
+  return reply;
+}
+
+
+// A raw client socket: requests are written byte for byte, answers read by Content-Length.
+class RawConnection {
+ public:
+  explicit RawConnection(std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawConnection() { close_now(); }
+  bool connected() const { return connected_; }
+  void send_text(const std::string& text) const { (void)::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+
+  // One whole answer: status line and headers, then as many body bytes as announced.
+  std::string read_answer(int timeout_ms = 5000) {
+    std::string head;
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      if (!read_some(head, timeout_ms)) return head;
+    }
+    const std::size_t end = head.find("\r\n\r\n") + 4;
+    std::string body = head.substr(end);
+    head.resize(end);
+    std::size_t length = 0;
+    std::istringstream lines(head);
+    for (std::string line; std::getline(lines, line);) {
+      std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (line.starts_with("content-length:")) length = std::stoul(line.substr(15));
+    }
+    while (body.size() < length && read_some(body, timeout_ms)) {
+    }
+    return head + body;
+  }
+  // True when the server closes the connection within the time given (no byte arrives).
+  bool closed_by_server(int timeout_ms) {
+    std::string ignored;
+    pollfd waiting{fd_, POLLIN, 0};
+    if (poll(&waiting, 1, timeout_ms) != 1) return false;
+    char c;
+    return recv(fd_, &c, 1, 0) == 0;
+  }
+  void close_now() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  bool read_some(std::string& into, int timeout_ms) {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (poll(&waiting, 1, timeout_ms) != 1) return false;
+    char buffer[65536];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    into.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+  int fd_;
+  bool connected_ = false;
+};
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// Sockets of this process on the server's port left in CLOSE-WAIT (state 08 in /proc/net/tcp).
+int sockets_in_close_wait(std::uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  char wanted[8];
+  std::snprintf(wanted, sizeof wanted, ":%04X", port);
+  int count = 0;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (local.ends_with(wanted) && state == "08") ++count;
+  }
+  return count;
+}
+
+class SiteProxyTest : public ::testing::Test {
+ protected:
+  void start(bool with_home = true) {
+    store_ = std::make_unique<site_store::AssetStore>(make_store(with_home));
+    handler_ = std::make_unique<site_store::SiteRequestHandler>(*store_, kOrigin);
+    SiteProxyOptions options;
+    options.app_host = "vellomira.localhost";
+    options.idle_timeout = idle_timeout_;
+    options.routes = routes_;
+    auto started = SiteProxyServer::start(*handler_, std::move(options));
+    ASSERT_TRUE(started) << started.error().message;
+    server_ = std::move(started).value();
+  }
+  std::string proxy() const { return server_->proxy_url(); }
+
+  std::unique_ptr<site_store::AssetStore> store_;
+  std::unique_ptr<site_store::SiteRequestHandler> handler_;
+  std::unique_ptr<SiteProxyServer> server_;
+  std::chrono::seconds idle_timeout_{15};
+  std::map<std::string, ProxyRoute> routes_;
+};
+
+TEST_F(SiteProxyTest, ServesTheAppOriginWithItsHeaders) {
+  start();
+  struct Case {
+    std::string url;
+    std::string body;
+    std::string type;
+  };
+  const Case cases[] = {
+      {kOrigin + "/", kHome, "text/html"},
+      {kOrigin, kHome, "text/html"},
+      {kOrigin + ":80/", kHome, "text/html"},  // the default port written out
+      {kOrigin + "/static/app.js", kScript, "text/javascript"},
+      {kOrigin + "/static/app.js?v=2", kScript, "text/javascript"},      // query ignored
+      {kOrigin + "/static/app%2Ejs", kScript, "text/javascript"},        // still encoded on arrival
+      {"http://VELLOMIRA.localhost/static/app.js", kScript, "text/javascript"},  // host names ignore case
+      {kOrigin + "/no/such/page", kHome, "text/html"},                   // the chain ends on the home page
+  };
+  for (const Case& c : cases) {
+    const Reply reply = fetch(c.url, proxy());
+    ASSERT_EQ(reply.code, CURLE_OK) << c.url;
+    EXPECT_EQ(reply.status, 200) << c.url;
+    EXPECT_EQ(reply.body, c.body) << c.url;
+    EXPECT_EQ(reply.header("content-type"), c.type) << c.url;
+    EXPECT_EQ(reply.header("access-control-allow-origin"), kOrigin) << c.url;
+    EXPECT_EQ(reply.header("content-security-policy"), "") << c.url;
+  }
+}
+
+TEST_F(SiteProxyTest, RefusesEveryOtherHostAndPortWithATyped403) {
+  start();
+  for (const std::string& url :
+       {std::string("http://example.com/"), kOrigin + ":8080/", kOrigin + ":443/", std::string("http://localhost/"),
+        "http://127.0.0.1:" + std::to_string(server_->port()) + "/", std::string("http://vellomira.localhost.evil/"),
+        std::string("http://sub.vellomira.localhost/")}) {
+    const Reply reply = fetch(url, proxy());
+    ASSERT_EQ(reply.code, CURLE_OK) << url;
+    EXPECT_EQ(reply.status, 403) << url;
+    EXPECT_NE(reply.header("content-type"), "") << url;
+    EXPECT_EQ(reply.body.find("home"), std::string::npos) << url;
+  }
+}
+
+TEST_F(SiteProxyTest, RefusesTunnels) {
+  start();
+  const Reply reply = fetch("https://vellomira.localhost/", proxy(), /*tunnel=*/true);
+  EXPECT_NE(reply.code, CURLE_OK);
+  EXPECT_EQ(reply.connect_status, 403);
+}
+
+TEST_F(SiteProxyTest, ForwardsNothing) {
+  start();
+  // A loopback server that would see any forwarded request.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+
+  for (const std::string& url : {"http://127.0.0.1:" + port + "/", "http://localhost:" + port + "/x"}) {
+    EXPECT_EQ(fetch(url, proxy()).status, 403) << url;
+  }
+  pollfd waiting{listener, POLLIN, 0};
+  EXPECT_EQ(poll(&waiting, 1, 300), 0) << "the proxy connected to the target";
+  close(listener);
+}
+
+TEST_F(SiteProxyTest, PassesTheHandlersErrorsOnTyped) {
+  start(/*with_home=*/false);
+  const Reply reply = fetch(kOrigin + "/missing", proxy());
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_EQ(reply.header("content-type"), "text/plain");
+  EXPECT_EQ(reply.body, "asset not found: missing");
+}
+
+TEST_F(SiteProxyTest, StopsCleanly) {
+  start();
+  const std::string url = proxy();
+  server_.reset();
+  EXPECT_NE(fetch(kOrigin + "/", url).code, CURLE_OK);  // nobody listens any more
+}
+
+TEST_F(SiteProxyTest, KeepsAConnectionAliveAcrossRequests) {
+  start();
+  RawConnection connection(server_->port());
+  ASSERT_TRUE(connection.connected());
+  for (int round = 0; round < 3; ++round) {
+    connection.send_text("GET " + kOrigin + "/static/app.js HTTP/1.1\r\nHost: vellomira.localhost\r\n\r\n");
+    const std::string answer = connection.read_answer();
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+    EXPECT_TRUE(answer.ends_with(kScript)) << answer;
+  }
+}
+
+TEST_F(SiteProxyTest, FreesEveryConnectionTheClientClosedOrThatWasRefused) {
+  start();
+  const std::size_t before = open_descriptors();
+  struct Kind {
+    std::string request;
+    std::string status;
+  };
+  const Kind kinds[] = {
+      {"GET " + kOrigin + "/static/app.js HTTP/1.1\r\nHost: vellomira.localhost\r\n\r\n", "HTTP/1.1 200"},
+      {"CONNECT example.com:443 HTTP/1.1\r\nHost: example.com:443\r\n\r\n", "HTTP/1.1 403"},
+      {"GET http://example.com/ HTTP/1.1\r\nHost: example.com\r\n\r\n", "HTTP/1.1 403"},
+      {"GET / HTTP/1.1\r\nHost: example.com\r\n\r\n", "HTTP/1.1 403"},
+  };
+  constexpr int kRounds = 20;
+  for (const Kind& kind : kinds) {
+    for (int i = 0; i < kRounds; ++i) {
+      RawConnection connection(server_->port());
+      ASSERT_TRUE(connection.connected());
+      connection.send_text(kind.request);
+      const std::string answer = connection.read_answer();
+      ASSERT_TRUE(answer.starts_with(kind.status)) << kind.request << " -> " << answer;
+    }  // the client closes here, after a whole answer
+  }
+  // The server side lets go within a second.
+  for (int wait = 0; wait < 20 && (open_descriptors() > before || sockets_in_close_wait(server_->port()) > 0); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(sockets_in_close_wait(server_->port()), 0);
+}
+
+TEST_F(SiteProxyTest, ClosesARefusedConnectionAfterItsAnswer) {
+  start();
+  for (const std::string& request : {std::string("CONNECT example.com:443 HTTP/1.1\r\nHost: example.com\r\n\r\n"),
+                                     std::string("GET http://example.com/ HTTP/1.1\r\nHost: example.com\r\n\r\n")}) {
+    RawConnection connection(server_->port());
+    connection.send_text(request);
+    EXPECT_TRUE(connection.read_answer().starts_with("HTTP/1.1 403")) << request;
+    EXPECT_TRUE(connection.closed_by_server(2000)) << request;
+  }
+}
+
+TEST_F(SiteProxyTest, ClosesAnIdleKeepAliveConnectionAfterTheTimeout) {
+  idle_timeout_ = std::chrono::seconds(1);
+  start();
+  RawConnection connection(server_->port());
+  connection.send_text("GET " + kOrigin + "/ HTTP/1.1\r\nHost: vellomira.localhost\r\n\r\n");
+  ASSERT_TRUE(connection.read_answer().starts_with("HTTP/1.1 200"));
+  EXPECT_TRUE(connection.closed_by_server(5000));
+}
+
+TEST_F(SiteProxyTest, RoutesAnswerFromAnotherThreadWithoutHoldingTheSite) {
+  std::vector<std::thread> answerers;
+  std::mutex seen_mutex;
+  std::vector<ProxyRequest> seen;
+  routes_["speech.vellomira.localhost"] = [&](ProxyRequest request, std::function<void(site_store::SiteResponse)> respond) {
+    {
+      std::lock_guard lock(seen_mutex);
+      seen.push_back(request);
+    }
+    answerers.emplace_back([respond = std::move(respond), body = request.body] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      respond({201, {{"Content-Type", "audio/wav"}}, "heard:" + body});
+    });
+  };
+  start();
+  RawConnection slow(server_->port());
+  slow.send_text(
+      "POST http://speech.vellomira.localhost/v1/audio/speech HTTP/1.1\r\nHost: speech.vellomira.localhost\r\n"
+      "Authorization: Bearer 123456\r\nContent-Length: 5\r\n\r\nhello");
+  // The site keeps answering while the route works.
+  const Reply site = fetch(kOrigin + "/static/app.js", proxy());
+  EXPECT_EQ(site.body, kScript);
+  const std::string answer = slow.read_answer();
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 201")) << answer;
+  EXPECT_TRUE(answer.ends_with("heard:hello")) << answer;
+  for (std::thread& t : answerers) t.join();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].url, "http://speech.vellomira.localhost/v1/audio/speech");
+  EXPECT_EQ(seen[0].headers["authorization"], "Bearer 123456");
+
+  // Too large a body never reaches the route.
+  RawConnection large(server_->port());
+  large.send_text("POST http://speech.vellomira.localhost/x HTTP/1.1\r\nHost: speech.vellomira.localhost\r\n"
+                  "Content-Length: 2000000\r\n\r\n" +
+                  std::string(2000000, 'a'));
+  EXPECT_TRUE(large.read_answer().starts_with("HTTP/1.1 413"));
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(SiteProxyTest, AnswersTheRouteStillWorkingWhenTheServerStops) {
+  std::function<void(site_store::SiteResponse)> late;
+  routes_["speech.vellomira.localhost"] = [&](ProxyRequest, std::function<void(site_store::SiteResponse)> respond) {
+    late = std::move(respond);
+  };
+  start();
+  RawConnection waiting(server_->port());
+  waiting.send_text("GET http://speech.vellomira.localhost/ HTTP/1.1\r\nHost: speech.vellomira.localhost\r\n\r\n");
+  for (int i = 0; i < 100 && !late; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(late);
+  server_.reset();
+  late({200, {}, "too late"});  // must not touch the stopped server
+  EXPECT_EQ(waiting.read_answer(1000).find("too late"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vellomira::shell
