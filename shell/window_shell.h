@@ -5,6 +5,7 @@
 // from any thread. Work that must happen on the UI thread is carried there by the shell.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -35,10 +36,16 @@ class WindowHandle {
   virtual void evaluate_function(std::string function_body, ScriptResult done) const = 0;
   // Closes the window as if the user had (queued to the UI thread).
   virtual void close() const = 0;
+  // Calls the page's registered callback `callback_id` with `payload` (queued to the UI
+  // thread). The value is handed to the page as a function argument, never as script text.
+  virtual void run_callback(std::int64_t callback_id, nlohmann::json payload) const = 0;
 };
 using Window = std::shared_ptr<const WindowHandle>;
 
 class Plugin;
+class EventHub;
+struct Invocation;
+class ResourceTable;
 
 class ApplicationHandle {
  public:
@@ -52,6 +59,14 @@ class ApplicationHandle {
   // A registered plugin by name, or nullptr.
   virtual std::shared_ptr<Plugin> plugin(std::string_view name) const = 0;
   virtual const AppContext& context() const = 0;
+  // Labels of the open windows.
+  virtual std::vector<std::string> window_labels() const = 0;
+  // Page event listeners of every window, and the resources pages hold by id.
+  virtual EventHub& events() const = 0;
+  virtual ResourceTable& resources() const = 0;
+  // Releases what the shell holds, as on a normal exit, before the process ends without
+  // returning to the event loop (the installer hand-off).
+  virtual void clean_up_before_exit() const = 0;
 };
 using Application = std::shared_ptr<const ApplicationHandle>;
 
@@ -61,6 +76,10 @@ class Plugin {
   virtual ~Plugin() = default;
   virtual std::string_view name() const = 0;
   virtual void initialise(const Application& app) = 0;
+  // A granted "plugin:<name>|<command>" call. Returns false for a command it does not offer.
+  virtual bool invoke(const Application&, std::string_view /*command*/, Invocation& /*call*/) {
+    return false;
+  }
 };
 
 // One page-to-host call.
@@ -68,9 +87,14 @@ struct Invocation {
   std::string command;
   nlohmann::json arguments;  // an object of named arguments
   std::string window_label;
-  std::string origin;
-  // Settles the call, exactly once: ok with a JSON value, or rejected with a JSON value.
+  std::string webview_label;
+  std::string origin;  // the calling page's address
+  // Settles the call: ok with a JSON value, or rejected with a JSON value. Callable from
+  // any thread; only the first call counts.
   std::function<void(bool ok, nlohmann::json value)> reply;
+
+  void resolve(nlohmann::json value) const { reply(true, std::move(value)); }
+  void reject(std::string message) const { reply(false, std::move(message)); }
 };
 
 // Returns true when it took the call (and will reply), false when it knows no such command.

@@ -1,10 +1,41 @@
 #include "host/startup/command_handler.h"
 
+#include <array>
+#include <string_view>
+
+#include "host/commands/open_url.h"
+#include "host/commands/update_commands.h"
+#include "host/runtime/task_runtime.h"
+
 namespace vellomira::host {
+namespace {
+
+using Command = void (*)(const shell::Application&, const shell::Invocation&);
+
+struct Entry {
+  std::string_view name;
+  Command run;
+};
+
+constexpr std::array<Entry, 4> kCommands{{
+    {"open_url", open_url},
+    {"check_for_update", check_for_update},
+    {"download_and_install_update", download_and_install_update},
+    {"do_install_update", do_install_update},
+}};
+
+}  // namespace
 
 shell::CommandHandler command_handler() {
-  // No command yet: every call is reported as not handled, and the bridge rejects it.
-  return [](const shell::Application&, shell::Invocation&) { return false; };
+  return [](const shell::Application& app, shell::Invocation& call) {
+    for (const Entry& entry : kCommands) {
+      if (entry.name != call.command) continue;  // exact, case-sensitive names only
+      // Each call runs in its own detached task; the task owns the call and settles it.
+      TaskRuntime::shared().spawn([app, call = std::move(call), run = entry.run] { run(app, call); });
+      return true;
+    }
+    return false;
+  };
 }
 
 }  // namespace vellomira::host

@@ -1,4 +1,4 @@
-// The host's command table (page-to-host calls). Empty until the host commands exist.
+// The host's command table: the four commands a page may invoke, by exact name.
 #pragma once
 
 #include "shell/window_shell.h"

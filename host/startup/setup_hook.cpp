@@ -5,7 +5,22 @@
 
 namespace vellomira::host {
 
-std::string_view link_retarget_script() { return ""; }
+std::string_view link_retarget_script() {
+  // Runs in the document current at start-up only: links opening a new window are
+  // followed in the same one instead.
+  static constexpr std::string_view kScript = R"script(
+    document.addEventListener('click', function(event) {
+      var element = event.target;
+      while (element && !(element.matches && element.matches('a[target=_blank]'))) {
+        element = element.parentNode;
+      }
+      if (!element) return;
+      event.preventDefault();
+      element.removeAttribute('target');
+      element.click();
+    }, false);)script";
+  return kScript;
+}
 
 void startup_update_check(shell::Application, shell::Window) {}
 

@@ -8,7 +8,6 @@
 namespace vellomira::host {
 
 // Evaluated once in `main` at start-up; turns target=_blank links into same-window ones.
-// Empty until the host commands exist.
 std::string_view link_retarget_script();
 
 // The one background task of the host: looks for a newer release. Does nothing until the

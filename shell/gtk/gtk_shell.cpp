@@ -2,7 +2,10 @@
 
 #include <future>
 
+#include "shell/bridge/bridge_call.h"
+#include "shell/bridge/command_dispatch.h"
 #include "shell/gtk/ui_thread.h"
+#include "shell/gtk/window_module.h"
 #include "shell/gtk/web_contexts.h"
 #include "shell/gtk/window_handle.h"
 
@@ -71,7 +74,37 @@ GtkShell::GtkShell(const Builder& builder, AppContext context)
       plugins_(builder.plugins()),
       page_scripts_(builder.page_scripts()),
       load_observers_(builder.load_observers()),
-      ui_thread_(std::this_thread::get_id()) {}
+      command_handler_(builder.command_handler()),
+      ui_thread_(std::this_thread::get_id()) {
+  add_app_module(modules_, std::to_string(webkit_get_major_version()) + "." +
+                               std::to_string(webkit_get_minor_version()) + "." +
+                               std::to_string(webkit_get_micro_version()));
+  add_path_module(modules_);
+  add_event_module(modules_);
+  add_resources_module(modules_);
+  add_window_module(modules_, [this](const std::string& label) -> GtkWidget* {
+    WindowRecord* record = find(label);
+    return record ? record->window : nullptr;
+  });
+  bridge_sink_ = [this](const std::string& label, const std::string& message,
+                        std::function<void(bool, nlohmann::json)> reply) {
+    on_bridge_message(label, message, std::move(reply));
+  };
+}
+
+void GtkShell::on_bridge_message(const std::string& label, const std::string& message,
+                                 std::function<void(bool, nlohmann::json)> reply) {
+  Result<BridgeCall> call = parse_bridge_message(message);
+  if (!call) return reply(false, call.error().message);
+  Invocation invocation;
+  invocation.command = std::move(call->command);
+  invocation.arguments = std::move(call->arguments);
+  invocation.window_label = label;
+  invocation.webview_label = label;  // one web view per window, under the window's label
+  invocation.origin = std::move(call->caller_url);
+  invocation.reply = std::move(reply);
+  dispatch_call(shared_from_this(), command_handler_, modules_, std::move(invocation));
+}
 
 GtkShell::~GtkShell() = default;
 
@@ -119,12 +152,7 @@ ShellError GtkShell::open_app_window(const config::WindowConfig& settings) {
 
   // Each window gets its own content manager: the page-to-host channel attaches there.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  for (const std::string& source : page_scripts_) {
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-  }
+  install_page_bridge(content, label, page_scripts_, &bridge_sink_);
   WebKitSettings* web_settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(web_settings, !settings.javascript_disabled);
   webkit_settings_set_enable_developer_extras(web_settings, settings.devtools.value_or(false));
@@ -201,6 +229,30 @@ bool GtkShell::window_exists(const std::string& label) const {
   return windows_.count(label) != 0;
 }
 
+std::vector<std::string> GtkShell::window_labels() const {
+  std::lock_guard lock(windows_mutex_);
+  std::vector<std::string> labels;
+  for (const auto& [label, record] : windows_) labels.push_back(label);
+  return labels;
+}
+
+void GtkShell::clean_up_before_exit() const {
+  // Closing the windows lets their web views write out what they hold (local storage).
+  auto self = std::const_pointer_cast<GtkShell>(shared_from_this());
+  auto close_all = [self] {
+    for (const std::string& label : self->window_labels()) self->close_now(label);
+    self->shutdown();
+  };
+  if (std::this_thread::get_id() == ui_thread_) return close_all();
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  post_to_ui_thread([close_all, done] {
+    close_all();
+    done->set_value();
+  });
+  finished.wait_for(std::chrono::seconds(5));
+}
+
 bool GtkShell::has_windows() const {
   std::lock_guard lock(windows_mutex_);
   return !windows_.empty();
@@ -274,10 +326,15 @@ void GtkShell::close_now(const std::string& label) {
   if (WindowRecord* record = find(label)) gtk_widget_destroy(record->window);
 }
 
+void GtkShell::run_callback_now(const std::string& label, std::int64_t id, const nlohmann::json& payload) {
+  if (WindowRecord* record = find(label)) run_page_callback(record->view, id, payload);
+}
+
 void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* shell = static_cast<GtkShell*>(data);
   const std::string& label = label_of(view);
   if (event == WEBKIT_LOAD_COMMITTED) {
+    shell->events_.forget_window(label);  // the old document's listeners went with it
     WindowRecord* record = shell->find(label);
     if (record && !record->first_page_committed) {
       record->first_page_committed = true;
@@ -301,6 +358,7 @@ void GtkShell::on_window_destroy(GtkWidget* window, gpointer data) {
     shell->windows_.erase(label);
     last = shell->windows_.empty();
   }
+  shell->events_.forget_window(label);
   // The event loop ends when the last window has closed.
   if (last) gtk_main_quit();
 }

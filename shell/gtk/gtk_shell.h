@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "shell/bridge/event_hub.h"
+#include "shell/bridge/resource_table.h"
+#include "shell/gtk/page_bridge.h"
+#include "shell/modules/platform_modules.h"
 #include "shell/site_proxy/site_proxy_server.h"
 #include "shell/window_shell.h"
 #include "site_store/site_request_handler.h"
@@ -36,11 +40,16 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   ShellError create_external_window(std::string label, std::string url) const override;
   std::shared_ptr<Plugin> plugin(std::string_view name) const override;
   const AppContext& context() const override { return context_; }
+  std::vector<std::string> window_labels() const override;
+  EventHub& events() const override { return events_; }
+  ResourceTable& resources() const override { return resources_; }
+  void clean_up_before_exit() const override;
 
   // UI-thread halves of the window handle's operations.
   void evaluate_now(const std::string& label, std::string script);
   void evaluate_function_now(const std::string& label, const std::string& body, WindowHandle::ScriptResult done);
   void close_now(const std::string& label);
+  void run_callback_now(const std::string& label, std::int64_t id, const nlohmann::json& payload);
   bool window_exists(const std::string& label) const;
 
  private:
@@ -57,6 +66,8 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   WindowRecord* add_window(const std::string& label, GtkWidget* window, WebKitWebView* view);
   WindowRecord* find(const std::string& label);
   std::string start_address(const config::WindowConfig& settings) const;
+  void on_bridge_message(const std::string& label, const std::string& message,
+                         std::function<void(bool, nlohmann::json)> reply);
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer shell);
   static void on_view_close(WebKitWebView* view, gpointer window);
@@ -66,6 +77,11 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   std::vector<std::shared_ptr<Plugin>> plugins_;
   std::vector<std::string> page_scripts_;
   std::vector<LoadObserver> load_observers_;
+  CommandHandler command_handler_;
+  PlatformModules modules_;
+  BridgeMessageSink bridge_sink_;
+  mutable EventHub events_;
+  mutable ResourceTable resources_;
   std::thread::id ui_thread_;
 
   std::unique_ptr<site_store::SiteRequestHandler> site_handler_;

@@ -1,0 +1,37 @@
+#include "host/commands/open_url.h"
+
+#include <glib.h>
+
+#include "shell/bridge/bridge_call.h"
+
+namespace vellomira::host {
+
+Result<std::string> parse_absolute_url(const std::string& text) {
+  // GLib's relaxed parser fixes up what browsers fix up (spaces, backslashes); Debian 12
+  // packages no parser of the browsers' own URL rules.
+  GError* error = nullptr;
+  GUri* uri = g_uri_parse(text.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_ENCODED), &error);
+  if (!uri) {
+    std::string message = error ? error->message : "invalid URL";
+    g_clear_error(&error);
+    return Error{std::move(message)};
+  }
+  gchar* serialised = g_uri_to_string(uri);
+  std::string absolute = serialised ? serialised : "";
+  g_free(serialised);
+  g_uri_unref(uri);
+  return absolute;
+}
+
+void open_url(const shell::Application& app, const shell::Invocation& call) {
+  Result<std::string> url = shell::string_argument(call, "url");
+  if (!url) return call.reject(url.error().message);
+  Result<std::string> absolute = parse_absolute_url(url.value());
+  if (!absolute) return call.reject(absolute.error().message);
+  if (shell::ShellError error = app->create_external_window("external", absolute.value())) {
+    return call.reject(*error);
+  }
+  call.resolve(nullptr);
+}
+
+}  // namespace vellomira::host
