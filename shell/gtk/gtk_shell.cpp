@@ -183,7 +183,9 @@ ShellError GtkShell::open_external_now(const std::string& label, const std::stri
   if (window_exists(label)) return "a window labelled `" + label + "` already exists";
   if (!external_web_context_) external_web_context_ = create_external_web_context();
 
+  // The bridge is there as in every window of the app; the grant table allows it nothing.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  install_page_bridge(content, label, {}, &bridge_sink_);
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", external_web_context_, "user-content-manager", content, nullptr));
   g_object_unref(content);
