@@ -15,6 +15,12 @@ TaskRuntime::TaskRuntime(std::size_t worker_count) {
 
 TaskRuntime::~TaskRuntime() {
   {
+    std::lock_guard lock(timers_mutex_);
+    timers_stopping_ = true;
+  }
+  timers_changed_.notify_all();
+  if (timer_thread_.joinable()) timer_thread_.join();
+  {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
@@ -28,6 +34,35 @@ void TaskRuntime::spawn(Task task) {
     queue_.push_back(std::move(task));
   }
   wake_.notify_one();
+}
+
+void TaskRuntime::spawn_after(std::chrono::milliseconds delay, Task task) {
+  {
+    std::lock_guard lock(timers_mutex_);
+    if (!timer_thread_.joinable()) timer_thread_ = std::thread([this] { keep_time(); });
+    timers_.push(Timer{std::chrono::steady_clock::now() + delay, timer_order_++, std::move(task)});
+  }
+  timers_changed_.notify_all();
+}
+
+void TaskRuntime::keep_time() {
+  std::unique_lock lock(timers_mutex_);
+  while (!timers_stopping_) {
+    if (timers_.empty()) {
+      timers_changed_.wait(lock);
+      continue;
+    }
+    const auto due = timers_.top().due;
+    if (std::chrono::steady_clock::now() < due) {
+      timers_changed_.wait_until(lock, due);
+      continue;
+    }
+    Task task = std::move(const_cast<Timer&>(timers_.top()).task);
+    timers_.pop();
+    lock.unlock();
+    spawn(std::move(task));
+    lock.lock();
+  }
 }
 
 void TaskRuntime::work() {

@@ -1,9 +1,12 @@
 // The shared multi-threaded task runtime: a small pool of worker threads that runs
-// detached tasks (the start-up update check, every command invocation).
+// detached tasks (the start-up update check, every command invocation), now or after a delay.
 // Written here because no Debian C++ library offers a plain detached-task pool.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <queue>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -26,6 +29,9 @@ class TaskRuntime {
   // Queues a task that owns what it uses; nobody waits for it. An exception that
   // escapes a task is reported on standard error and the worker goes on.
   void spawn(Task task);
+  // Queues `task` once `delay` has passed. The wait holds no worker: one timer thread
+  // keeps every pending timer and hands each task to the workers when it is due.
+  void spawn_after(std::chrono::milliseconds delay, Task task);
 
   std::size_t worker_count() const { return workers_.size(); }
 
@@ -35,12 +41,27 @@ class TaskRuntime {
 
  private:
   void work();
+  void keep_time();
+
+  struct Timer {
+    std::chrono::steady_clock::time_point due;
+    std::uint64_t order;  // ties keep the order of spawning
+    Task task;
+    bool operator>(const Timer& other) const { return due != other.due ? due > other.due : order > other.order; }
+  };
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Task> queue_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
+
+  std::mutex timers_mutex_;
+  std::condition_variable timers_changed_;
+  std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
+  std::uint64_t timer_order_ = 0;
+  bool timers_stopping_ = false;
+  std::thread timer_thread_;  // started with the first timer
 };
 
 }  // namespace vellomira::host

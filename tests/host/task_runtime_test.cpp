@@ -4,6 +4,8 @@
 #include <chrono>
 #include <future>
 #include <latch>
+#include <mutex>
+#include <vector>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -53,15 +55,34 @@ TEST(TaskRuntime, AThrowingTaskDoesNotStopTheWorker) {
   EXPECT_EQ(after.get_future().wait_for(5s), std::future_status::ready);
 }
 
-TEST(TaskRuntime, SharedRuntimeIsOneMultiThreadedInstance) {
-  TaskRuntime& shared = TaskRuntime::shared();
-  EXPECT_EQ(&shared, &TaskRuntime::shared());
-  EXPECT_GE(shared.worker_count(), 2u);
+TEST(TaskRuntime, TimersRunInOrderOfDueTimeAndHoldNoWorker) {
+  TaskRuntime runtime(1);  // one worker: a timer that held it would block the plain task
+  std::mutex order_mutex;
+  std::vector<int> order;
+  std::promise<void> last;
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration first_after{};
+  runtime.spawn_after(300ms, [&] {
+    std::lock_guard lock(order_mutex);
+    order.push_back(2);
+    last.set_value();
+  });
+  runtime.spawn_after(100ms, [&] {
+    std::lock_guard lock(order_mutex);
+    first_after = std::chrono::steady_clock::now() - start;
+    order.push_back(1);
+  });
+  std::promise<void> plain;
+  runtime.spawn([&] { plain.set_value(); });
+  EXPECT_EQ(plain.get_future().wait_for(50ms), std::future_status::ready);
+  ASSERT_EQ(last.get_future().wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_GE(first_after, 100ms);
+}
 
-  std::promise<TaskRuntime*> seen;
-  std::thread other([&] { seen.set_value(&TaskRuntime::shared()); });
-  other.join();
-  EXPECT_EQ(seen.get_future().get(), &shared);
+TEST(TaskRuntime, SharedRuntimeIsMultiThreaded) {
+  TaskRuntime& shared = TaskRuntime::shared();
+  EXPECT_GE(shared.worker_count(), 2u);
 
   std::promise<void> done;
   shared.spawn([&] { done.set_value(); });

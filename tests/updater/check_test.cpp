@@ -235,7 +235,7 @@ TEST_F(Check, CustomTargetAndComparator) {
 
   auto downgrade = client({server().url("/m.json")});
   downgrade.set_custom_target("windows-x86_64-msi").set_version_comparator(allow_downgrades_comparator());
-  auto r2 = downgrade.check_async().get();
+  auto r2 = downgrade.check();
   ASSERT_TRUE(r2 && r2->has_value());
   EXPECT_EQ((*r2)->version, "31.0.0");
   EXPECT_EQ((*r2)->download_url, server().url("/p.msi"));

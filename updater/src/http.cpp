@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <future>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "vellomira/updater/url.hpp"
 
@@ -86,14 +91,52 @@ Status validate_proxy(std::string_view proxy) {
   return {};
 }
 
-Expected<HttpResponse> http_get(const std::string& url, const Headers& headers, const HttpOptions& options,
-                                const HttpBodyHandler* handler) {
-  global_init();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) return make_error(ErrorKind::Http, "failed to create an HTTP client");
-  CURL* h = curl.get();
+namespace {
 
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> list(nullptr, &curl_slist_free_all);
+// One request in flight: the easy handle and everything it points into.
+struct Request {
+  std::string url;
+  HttpOptions options;
+  HttpBodyHandler handler;
+  bool has_handler = false;
+  HttpDone done;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy{nullptr, &curl_easy_cleanup};
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> list{nullptr, &curl_slist_free_all};
+  Transfer transfer;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  std::optional<std::string> limit_message;  // set when a head or body limit ended it
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> body_started;
+};
+
+std::string timed_out_message(std::chrono::milliseconds limit, curl_off_t received) {
+  return "Operation timed out after " + std::to_string(limit.count()) + " milliseconds with " +
+         std::to_string(received) + " bytes received";
+}
+
+// Called by libcurl about once a second, and on progress: enforces the two limits.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto* request = static_cast<Request*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  if (!request->transfer.head_done) {
+    if (request->options.head_timeout && now - request->started > *request->options.head_timeout) {
+      request->limit_message = timed_out_message(*request->options.head_timeout, received);
+      return 1;
+    }
+    return 0;
+  }
+  if (!request->body_started) request->body_started = now;
+  if (request->options.body_timeout && now - *request->body_started > *request->options.body_timeout) {
+    request->limit_message = timed_out_message(*request->options.body_timeout, received);
+    return 1;
+  }
+  return 0;
+}
+
+Status prepare(Request& r, const Headers& headers) {
+  r.easy.reset(curl_easy_init());
+  if (!r.easy) return make_error(ErrorKind::Http, "failed to create an HTTP client");
+  CURL* h = r.easy.get();
   for (const auto& [name, value] : headers) {
     // Like any HTTP client, refuse what would split or end the header block.
     const bool name_ok = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
@@ -103,52 +146,144 @@ Expected<HttpResponse> http_get(const std::string& url, const Headers& headers, 
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
       return make_error(ErrorKind::Http, "invalid HTTP header value for `" + name + "`");
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    curl_slist* next = curl_slist_append(list.get(), line.c_str());
+    curl_slist* next = curl_slist_append(r.list.get(), line.c_str());
     if (!next) return make_error(ErrorKind::Http, "out of memory");
-    (void)list.release();
-    list.reset(next);
+    (void)r.list.release();
+    r.list.reset(next);
   }
-
-  Transfer transfer;
-  transfer.handler = handler;
-  char errbuf[CURL_ERROR_SIZE] = {0};
+  r.transfer.handler = r.has_handler ? &r.handler : nullptr;
+  const HttpOptions& options = r.options;
   // An HTTP client: no other protocol, not even through a redirect.
   const char* protocols = "http,https";
 
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, r.list.get());
   curl_easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, r.errbuf);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &r.transfer);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &r.transfer);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, options.accept_invalid_certs ? 0L : 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, options.accept_invalid_certs || options.accept_invalid_hostnames ? 0L : 2L);
   if (options.trust_anchors_for_tests) {
-    const std::string bundle = options.trust_anchors_for_tests->string();
-    curl_easy_setopt(h, CURLOPT_CAINFO, bundle.c_str());
+    curl_easy_setopt(h, CURLOPT_CAINFO, options.trust_anchors_for_tests->c_str());
     curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
   }
   if (options.timeout) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout->count()));
+  if (options.head_timeout || options.body_timeout) {
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &r);
+  }
   if (options.no_proxy) {
     curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
   } else if (options.proxy) {
-    if (auto ok = validate_proxy(*options.proxy); !ok) return ok.error();
+    if (auto ok = validate_proxy(*options.proxy); !ok) return ok;
     curl_easy_setopt(h, CURLOPT_PROXY, options.proxy->c_str());
   }
+  return {};
+}
 
-  CURLcode rc = curl_easy_perform(h);
-  if (rc != CURLE_OK) return make_error(ErrorKind::Http, errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc));
-  if (!transfer.head_done && handler && handler->on_head) handler->on_head(transfer.response.head);
-  return std::move(transfer.response);
+void finish(Request& r, CURLcode rc) {
+  if (rc != CURLE_OK) {
+    std::string message = r.limit_message ? *r.limit_message : r.errbuf[0] ? std::string(r.errbuf) : curl_easy_strerror(rc);
+    r.done(make_error(ErrorKind::Http, std::move(message)));
+    return;
+  }
+  if (!r.transfer.head_done && r.transfer.handler && r.transfer.handler->on_head) r.transfer.handler->on_head(r.transfer.response.head);
+  r.done(std::move(r.transfer.response));
+}
+
+// The one thread that waits on the network for every request of the process.
+class HttpIo {
+ public:
+  static HttpIo& shared() {
+    static HttpIo* io = new HttpIo();  // never destroyed: requests may be in flight at exit
+    return *io;
+  }
+
+  void submit(std::unique_ptr<Request> request) {
+    {
+      std::lock_guard lock(mutex_);
+      incoming_.push_back(std::move(request));
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+ private:
+  HttpIo() : multi_(curl_multi_init()) {
+    std::thread([this] { run(); }).detach();
+  }
+
+  void run() {
+    for (;;) {
+      std::vector<std::unique_ptr<Request>> fresh;
+      {
+        std::lock_guard lock(mutex_);
+        fresh.swap(incoming_);
+      }
+      for (auto& request : fresh) {
+        CURL* easy = request->easy.get();
+        curl_multi_add_handle(multi_, easy);
+        active_.emplace(easy, std::move(request));
+      }
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        auto it = active_.find(message->easy_handle);
+        if (it == active_.end()) continue;
+        std::unique_ptr<Request> request = std::move(it->second);
+        active_.erase(it);
+        const CURLcode rc = message->data.result;
+        curl_multi_remove_handle(multi_, request->easy.get());
+        finish(*request, rc);
+      }
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  CURLM* multi_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Request>> incoming_;
+  std::map<CURL*, std::unique_ptr<Request>> active_;
+};
+
+}  // namespace
+
+void http_get_async(std::string url, Headers headers, HttpOptions options, HttpBodyHandler handler, HttpDone done) {
+  global_init();
+  auto request = std::make_unique<Request>();
+  request->url = std::move(url);
+  request->options = std::move(options);
+  request->has_handler = static_cast<bool>(handler.on_head) || static_cast<bool>(handler.on_chunk);
+  request->handler = std::move(handler);
+  request->done = std::move(done);
+  if (auto ok = prepare(*request, headers); !ok) {
+    request->done(ok.error());
+    return;
+  }
+  HttpIo::shared().submit(std::move(request));
+}
+
+Expected<HttpResponse> http_get(const std::string& url, const Headers& headers, const HttpOptions& options,
+                                const HttpBodyHandler* handler) {
+  std::promise<Expected<HttpResponse>> promise;
+  std::future<Expected<HttpResponse>> result = promise.get_future();
+  HttpBodyHandler own = handler ? *handler : HttpBodyHandler{};
+  // A caller's handler without callbacks still means "the caller takes the body".
+  http_get_async(url, headers, options, std::move(own),
+                 [&promise](Expected<HttpResponse> response) { promise.set_value(std::move(response)); });
+  return result.get();
 }
 
 std::string status_text(long status, std::string_view server_reason) {

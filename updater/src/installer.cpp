@@ -54,6 +54,14 @@ Expected<PayloadKind> detect_payload_kind(std::span<const std::uint8_t> b) {
     return PayloadKind::Zip;
   if (starts({'M', 'Z'})) return PayloadKind::Setup;
   if (starts({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1})) return PayloadKind::Package;
+#if defined(__linux__)
+  // A Debian package: an ar archive whose first member is "debian-binary" (the member
+  // header's 16-byte name field, padded with spaces, may end the name with "/").
+  if (starts({'!', '<', 'a', 'r', 'c', 'h', '>', '\n'}) && b.size() >= 8 + 16) {
+    const std::string name(reinterpret_cast<const char*>(b.data()) + 8, 16);
+    if (name == "debian-binary   " || name == "debian-binary/  ") return PayloadKind::DebianPackage;
+  }
+#endif
   return make_error(ErrorKind::BinaryFormat, kInvalidBinaryFormat);
 }
 

@@ -1,4 +1,5 @@
 #include <charconv>
+#include <future>
 
 #include "installer_internal.hpp"
 #include "request_setup.hpp"
@@ -27,36 +28,56 @@ Expected<std::optional<std::string>> PendingUpdate::date_text() const {
   return std::optional<std::string>{std::move(*text)};
 }
 
-Expected<Bytes> PendingUpdate::download(const ChunkCallback& on_chunk, const FinishedCallback& on_finished) const {
-  Headers headers = transfer.headers;
-  if (!has_header(headers, "Accept")) headers.emplace_back("Accept", "application/octet-stream");
-  auto options = make_http_options(settings, transfer, log);
-  if (!options) return options.error();
+namespace {
 
+// One download in progress; its callbacks run on the HTTP I/O thread.
+struct DownloadRun {
   Bytes buffer;
   std::optional<std::uint64_t> total;
   bool success = false;
-  HttpBodyHandler handler;
-  handler.on_head = [&](const HttpHead& head) {
-    success = head.status >= 200 && head.status <= 299;
-    total = parse_length(head.content_length);
-    if (success && total) buffer.reserve(static_cast<std::size_t>(*total));
-  };
-  handler.on_chunk = [&](std::string_view chunk) {
-    if (!success) return;
-    if (on_chunk) on_chunk(chunk.size(), total);
-    buffer.insert(buffer.end(), chunk.begin(), chunk.end());
-  };
-  auto response = http_get(download_url, headers, *options, &handler);
-  if (!response) return response.error();
-  const long status = response->head.status;
-  if (status < 200 || status > 299)
-    return make_error(ErrorKind::DownloadStatus,
-                      "`Download request failed with status: " + status_text(status, response->head.reason) + "`");
-  if (on_finished) on_finished();
+};
 
-  if (auto verified = verify_minisign(buffer, signature, settings.pubkey); !verified) return verified.error();
-  return buffer;
+}  // namespace
+
+void PendingUpdate::download_async(ChunkCallback on_chunk, FinishedCallback on_finished, DownloadDone done) const {
+  Headers headers = transfer.headers;
+  if (!has_header(headers, "Accept")) headers.emplace_back("Accept", "application/octet-stream");
+  auto options = make_http_options(settings, transfer, log);
+  if (!options) return done(options.error());
+
+  auto run = std::make_shared<DownloadRun>();
+  HttpBodyHandler handler;
+  handler.on_head = [run](const HttpHead& head) {
+    run->success = head.status >= 200 && head.status <= 299;
+    run->total = parse_length(head.content_length);
+    if (run->success && run->total) run->buffer.reserve(static_cast<std::size_t>(*run->total));
+  };
+  handler.on_chunk = [run, on_chunk](std::string_view chunk) {
+    if (!run->success) return;
+    if (on_chunk) on_chunk(chunk.size(), run->total);
+    run->buffer.insert(run->buffer.end(), chunk.begin(), chunk.end());
+  };
+  http_get_async(download_url, std::move(headers), std::move(*options), std::move(handler),
+                 [run, on_finished, done, signature = signature, pubkey = settings.pubkey](Expected<HttpResponse> response) {
+                   if (!response) return done(response.error());
+                   const long status = response->head.status;
+                   if (status < 200 || status > 299) {
+                     return done(make_error(ErrorKind::DownloadStatus, "`Download request failed with status: " +
+                                                                          status_text(status, response->head.reason) + "`"));
+                   }
+                   if (on_finished) on_finished();
+                   if (auto verified = verify_minisign(run->buffer, signature, pubkey); !verified) {
+                     return done(verified.error());
+                   }
+                   done(std::move(run->buffer));
+                 });
+}
+
+Expected<Bytes> PendingUpdate::download(const ChunkCallback& on_chunk, const FinishedCallback& on_finished) const {
+  std::promise<Expected<Bytes>> promise;
+  auto result = promise.get_future();
+  download_async(on_chunk, on_finished, [&promise](Expected<Bytes> bytes) { promise.set_value(std::move(bytes)); });
+  return result.get();
 }
 
 Status PendingUpdate::download_and_install(const ChunkCallback& on_chunk, const FinishedCallback& on_finished) const {
@@ -73,6 +94,17 @@ Status PendingUpdate::install(std::span<const std::uint8_t> bytes) const {
   if (!temp) return temp.error();
   auto folder = create_update_folder(*temp, app_name, version);
   if (!folder) return folder.error();
+
+  if (*kind == PayloadKind::DebianPackage) {
+    // The desktop's package installer takes it from here.
+    const std::filesystem::path package = *folder / (app_name + "-" + version + "-installer.deb");
+    if (auto ok = write_installer_file(package, bytes); !ok) return ok;
+    if (log) log(LogLevel::Debug, "running on_before_exit hook");
+    if (exit_hook) exit_hook();
+    services->open_document(package);
+    services->exit_process(0);
+    return {};
+  }
 
   FoundInstaller installer;
   if (*kind == PayloadKind::Zip) {

@@ -52,6 +52,19 @@ class PosixPlatformServices final : public PlatformServices {
     posix_spawnattr_destroy(&attr);
   }
 
+  void open_document(const std::filesystem::path& document) override {
+    // xdg-open picks the desktop's handler for the file (its package installer for a .deb).
+    std::string opener = "xdg-open";
+    std::string path = document.string();
+    char* argv[] = {opener.data(), path.data(), nullptr};
+    posix_spawnattr_t attr;
+    if (posix_spawnattr_init(&attr) != 0) return;
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid;
+    (void)posix_spawnp(&pid, argv[0], nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+  }
+
   void exit_process(int status) override { _exit(status); }
 };
 

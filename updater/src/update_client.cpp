@@ -85,91 +85,114 @@ UpdateClient& UpdateClient::set_trust_anchors_for_tests(std::filesystem::path bu
   return *this;
 }
 
-std::future<Expected<std::optional<PendingUpdate>>> UpdateClient::check_async() const {
-  return std::async(std::launch::async, [client = *this] { return client.check(); });
-}
+// One check in progress: the endpoints are asked one after another, each answer arriving
+// on the HTTP I/O thread, which then asks the next one. No thread waits meanwhile.
+struct CheckRun {
+  UpdateClient client;
+  std::string target;
+  std::string version_text;
+  Headers headers;
+  std::size_t next = 0;
+  std::optional<Error> last_error;
+  UpdateClient::CheckDone done;
+};
 
 Expected<std::optional<PendingUpdate>> UpdateClient::check() const {
-  auto debug = [&](const std::string& line) { if (log_) log_(LogLevel::Debug, line); };
-  auto error = [&](const std::string& line) { if (log_) log_(LogLevel::Error, line); };
+  std::promise<Expected<std::optional<PendingUpdate>>> promise;
+  auto result = promise.get_future();
+  check_async([&promise](Expected<std::optional<PendingUpdate>> outcome) { promise.set_value(std::move(outcome)); });
+  return result.get();
+}
 
-  Headers headers = transfer_.headers;
-  if (!has_header(headers, "Accept")) headers.emplace_back("Accept", "application/json");
+void UpdateClient::check_async(CheckDone done) const {
+  auto run = std::make_shared<CheckRun>();
+  run->client = *this;
+  run->done = std::move(done);
+  run->headers = transfer_.headers;
+  if (!has_header(run->headers, "Accept")) run->headers.emplace_back("Accept", "application/json");
+  run->target = custom_target_ ? *custom_target_ : std::string(kOsWord);
+  run->version_text = encode_version(current_version_.to_string());
+  ask_next_endpoint(std::move(run));
+}
 
-  const std::string target = custom_target_ ? *custom_target_ : std::string(kOsWord);
-  const std::string version_text = encode_version(current_version_.to_string());
-  std::optional<Error> last_error;
-  std::optional<UpdateManifest> manifest;
-  json raw_json;
-
-  for (const auto& endpoint : settings_.endpoints) {
-    std::string url_text = endpoint;
-    // Encoded forms first: a URL parser may already have escaped the braces.
-    for (auto [from, to] : {std::pair<std::string_view, std::string_view>{"%7B%7Bcurrent_version%7D%7D", version_text},
-                            {"%7B%7Btarget%7D%7D", target},
-                            {"%7B%7Barch%7D%7D", kArchWord},
-                            {"%7B%7Bbundle_type%7D%7D", kBundleType},
-                            {"{{current_version}}", version_text},
-                            {"{{target}}", target},
-                            {"{{arch}}", kArchWord},
-                            {"{{bundle_type}}", kBundleType}})
-      replace_all(url_text, from, to);
-    auto url = parse_url(url_text);
-    if (!url) return url.error();
-    debug("checking for updates " + url->serialised);
-
-    auto options = make_http_options(settings_, transfer_, log_);
-    if (!options) return options.error();
-    auto response = http_get(url->serialised, headers, *options);
-    if (!response) {
-      error("failed to check for updates: " + response.error().message);
-      last_error = response.error();
-      continue;
-    }
-    const long status = response->head.status;
-    if (status == 204) {
-      debug("update endpoint returned 204 No Content");
-      return std::optional<PendingUpdate>{};
-    }
-    if (status < 200 || status > 299) {
-      error("update endpoint did not respond with a successful status code");
-      continue;
-    }
-    json document;
-    try {
-      document = json::parse(response->body);
-    } catch (const json::exception& e) {
-      return make_error(ErrorKind::Json, e.what());
-    }
-    debug("update response: " + document.dump());
-    auto parsed = UpdateManifest::from_json(document);
-    if (!parsed) {
-      error("failed to deserialize update response: " + parsed.error().message);
-      last_error = parsed.error();
-      continue;
-    }
-    debug("parsed release response " + parsed->describe());
-    last_error.reset();
-    manifest = std::move(*parsed);
-    raw_json = std::move(document);
-    break;
+void UpdateClient::ask_next_endpoint(std::shared_ptr<CheckRun> run) {
+  const UpdateClient& client = run->client;
+  auto debug = [&](const std::string& line) { if (client.log_) client.log_(LogLevel::Debug, line); };
+  if (run->next >= client.settings_.endpoints.size()) {
+    if (run->last_error) return run->done(*run->last_error);
+    return run->done(make_error(ErrorKind::ReleaseNotFound, kNoReleaseJson));
   }
+  std::string url_text = client.settings_.endpoints[run->next++];
+  // Encoded forms first: a URL parser may already have escaped the braces.
+  for (auto [from, to] : {std::pair<std::string_view, std::string_view>{"%7B%7Bcurrent_version%7D%7D", run->version_text},
+                          {"%7B%7Btarget%7D%7D", run->target},
+                          {"%7B%7Barch%7D%7D", kArchWord},
+                          {"%7B%7Bbundle_type%7D%7D", kBundleType},
+                          {"{{current_version}}", run->version_text},
+                          {"{{target}}", run->target},
+                          {"{{arch}}", kArchWord},
+                          {"{{bundle_type}}", kBundleType}})
+    replace_all(url_text, from, to);
+  auto url = parse_url(url_text);
+  if (!url) return run->done(url.error());
+  debug("checking for updates " + url->serialised);
+  auto options = make_http_options(client.settings_, client.transfer_, client.log_);
+  if (!options) return run->done(options.error());
+  http_get_async(url->serialised, run->headers, std::move(*options), {},
+                 [run](Expected<HttpResponse> response) { take_endpoint_answer(run, std::move(response)); });
+}
 
-  if (last_error) return *last_error;
-  if (!manifest) return make_error(ErrorKind::ReleaseNotFound, kNoReleaseJson);
+void UpdateClient::take_endpoint_answer(std::shared_ptr<CheckRun> run, Expected<HttpResponse> response) {
+  const UpdateClient& client = run->client;
+  auto debug = [&](const std::string& line) { if (client.log_) client.log_(LogLevel::Debug, line); };
+  auto error = [&](const std::string& line) { if (client.log_) client.log_(LogLevel::Error, line); };
+  if (!response) {
+    error("failed to check for updates: " + response.error().message);
+    run->last_error = response.error();
+    return ask_next_endpoint(std::move(run));
+  }
+  const long status = response->head.status;
+  if (status == 204) {
+    debug("update endpoint returned 204 No Content");
+    return run->done(std::optional<PendingUpdate>{});
+  }
+  if (status < 200 || status > 299) {
+    error("update endpoint did not respond with a successful status code");
+    return ask_next_endpoint(std::move(run));
+  }
+  json document = json::parse(response->body, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) {
+    try {
+      (void)json::parse(response->body);
+    } catch (const json::exception& e) {
+      return run->done(make_error(ErrorKind::Json, e.what()));
+    }
+  }
+  debug("update response: " + document.dump(-1, ' ', false, json::error_handler_t::replace));
+  auto parsed = UpdateManifest::from_json(document);
+  if (!parsed) {
+    error("failed to deserialize update response: " + parsed.error().message);
+    run->last_error = parsed.error();
+    return ask_next_endpoint(std::move(run));
+  }
+  debug("parsed release response " + parsed->describe());
+  run->done(client.conclude(std::move(*parsed), std::move(document), run->target));
+}
 
-  const bool wanted = comparator_ ? comparator_(current_version_, *manifest) : is_newer(manifest->version, current_version_);
+Expected<std::optional<PendingUpdate>> UpdateClient::conclude(UpdateManifest manifest, json raw_json,
+                                                              const std::string& target) const {
+  const bool wanted = comparator_ ? comparator_(current_version_, manifest) : is_newer(manifest.version, current_version_);
 
-  auto entry = resolve_platform_entry(*manifest, custom_target_, platform_candidates(kOsWord, kArchWord, kBundleType),
+  auto entry = resolve_platform_entry(manifest, custom_target_, platform_candidates(kOsWord, kArchWord, kBundleType),
                                       log_);
   if (!entry) return entry.error();
   if (!wanted) return std::optional<PendingUpdate>{};
 
   PendingUpdate update;
   update.current_version = current_version_.to_string();
-  update.version = manifest->version.to_string();
-  update.date = manifest->pub_date;
-  update.body = manifest->notes;
+  update.version = manifest.version.to_string();
+  update.date = manifest.pub_date;
+  update.body = manifest.notes;
   update.download_url = entry->url;
   update.signature = entry->signature;
   update.target = target;

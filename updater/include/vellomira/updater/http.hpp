@@ -24,6 +24,9 @@ struct HttpOptions {
   bool accept_invalid_certs = false;
   bool accept_invalid_hostnames = false;
   std::optional<std::chrono::milliseconds> timeout;
+  // Separate limits: until the response head is complete, and for reading the body.
+  std::optional<std::chrono::milliseconds> head_timeout;
+  std::optional<std::chrono::milliseconds> body_timeout;
   std::optional<std::string> proxy;  // validated by validate_proxy()
   bool no_proxy = false;
   // Test hook: a PEM bundle trusted instead of the system's. Shipped code never sets it.
@@ -51,8 +54,14 @@ struct HttpResponse {
 Status validate_proxy(std::string_view proxy);
 
 // Transport, TLS and time-out failures come back as ErrorKind::Http with libcurl's message.
+// Blocks the calling thread until the response is complete.
 Expected<HttpResponse> http_get(const std::string& url, const Headers& headers, const HttpOptions& options,
                                 const HttpBodyHandler* handler = nullptr);
+
+using HttpDone = std::function<void(Expected<HttpResponse>)>;
+// The same request without blocking: every request runs on one I/O thread (libcurl's multi
+// interface), which also calls `handler` and then `done`. Both must return quickly.
+void http_get_async(std::string url, Headers headers, HttpOptions options, HttpBodyHandler handler, HttpDone done);
 
 // "404 Not Found"; unknown codes use the server's phrase.
 std::string status_text(long status, std::string_view server_reason);

@@ -11,12 +11,15 @@
 
 namespace vellomira::updater {
 
-enum class PayloadKind { Zip, Setup, Package };
+// Setup: an installer program; Package: a Windows Installer package; DebianPackage: a
+// .deb for the desktop's package installer (Linux builds only).
+enum class PayloadKind { Zip, Setup, Package, DebianPackage };
 
 inline constexpr const char* kInvalidBinaryFormat = "invalid updater binary format";
 inline constexpr const char* kBinaryNotInArchive = "binary for the current target not found in the archive";
 
-// By the leading bytes: ZIP, "MZ" (setup program) or the compound-file header (package).
+// By the leading bytes: ZIP, "MZ" (setup program), the compound-file header (package) or,
+// on Linux, an ar archive that starts with "debian-binary" (Debian package).
 Expected<PayloadKind> detect_payload_kind(std::span<const std::uint8_t> bytes);
 
 // Creates temp/<app>-<version>-updater-<six random letters or digits>.

@@ -24,6 +24,9 @@ class PlatformServices {
   // Asks the shell to "open" `program` with a Windows-style parameter string: no parent
   // window, no working folder, normal show state. The outcome is not reported.
   virtual void shell_open(const std::filesystem::path& program, const std::string& parameters) = 0;
+  // Hands a document (a Debian package) to the desktop's opener for its kind, which
+  // outlives this process; the outcome is not reported.
+  virtual void open_document(const std::filesystem::path& document) { shell_open(document, ""); }
   // Ends the process with `status` without waiting; a test double may return.
   virtual void exit_process(int status) = 0;
 };

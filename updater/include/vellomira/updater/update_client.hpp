@@ -69,7 +69,11 @@ struct PendingUpdate {
   Expected<std::optional<std::string>> date_text() const;
 
   // Downloads the installer and verifies it against the public key before returning it.
+  // Blocks the calling thread.
   Expected<Bytes> download(const ChunkCallback& on_chunk, const FinishedCallback& on_finished) const;
+  // The same without blocking: the callbacks and `done` run on the HTTP I/O thread.
+  using DownloadDone = std::function<void(Expected<Bytes>)>;
+  void download_async(ChunkCallback on_chunk, FinishedCallback on_finished, DownloadDone done) const;
 
   // Writes the installer to a new temporary folder, runs the exit hook, asks the shell to
   // open it and ends the process with status 0. Returns only when the platform's exit
@@ -78,6 +82,8 @@ struct PendingUpdate {
 
   Status download_and_install(const ChunkCallback& on_chunk, const FinishedCallback& on_finished) const;
 };
+
+struct CheckRun;
 
 class UpdateClient {
  public:
@@ -101,9 +107,12 @@ class UpdateClient {
   // Test hook: trust this PEM bundle instead of the system's. Shipped code never calls it.
   UpdateClient& set_trust_anchors_for_tests(std::filesystem::path bundle);
 
-  // Asks the endpoints in order; nothing when there is no newer release.
+  // Asks the endpoints in order; nothing when there is no newer release. Blocks.
   Expected<std::optional<PendingUpdate>> check() const;
-  std::future<Expected<std::optional<PendingUpdate>>> check_async() const;
+  // The same without blocking: `done` runs on the HTTP I/O thread (or at once, for a
+  // failure before any request) and must hand longer work to another thread.
+  using CheckDone = std::function<void(Expected<std::optional<PendingUpdate>>)>;
+  void check_async(CheckDone done) const;
 
   const UpdaterSettings& settings() const { return settings_; }
   const SemanticVersion& current_version() const { return current_version_; }
@@ -111,6 +120,11 @@ class UpdateClient {
 
  private:
   UpdateClient() = default;
+  friend struct CheckRun;
+  static void ask_next_endpoint(std::shared_ptr<CheckRun> run);
+  static void take_endpoint_answer(std::shared_ptr<CheckRun> run, Expected<HttpResponse> response);
+  Expected<std::optional<PendingUpdate>> conclude(UpdateManifest manifest, nlohmann::json raw_json,
+                                                  const std::string& target) const;
 
   UpdaterSettings settings_;
   std::string app_name_;
