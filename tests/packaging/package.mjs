@@ -20,7 +20,15 @@ export function debFile() {
   return file;
 }
 
-export const run = (command, args, options = {}) => execFileSync(command, args, { encoding: 'utf8', ...options });
+// Runs a tool; when it fails, the error message carries what the tool said.
+export function run(command, args, options = {}) {
+  try {
+    return execFileSync(command, args, { encoding: 'utf8', stdio: ['pipe', 'pipe', 'pipe'], ...options });
+  } catch (error) {
+    error.message = `${command} ${args.join(' ')} failed:\n${error.stdout ?? ''}${error.stderr ?? ''}`;
+    throw error;
+  }
+}
 
 // Unpacks the package into a scratch root, as `dpkg -x` does; deleted after the file's tests.
 export function unpackedRoot() {
