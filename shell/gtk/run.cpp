@@ -12,10 +12,11 @@ ShellError Builder::run(AppContext context) {
   // the installed desktop entry is named after, so a desktop finds its name and icon.
   const std::string identifier(context.config->identifier);
   g_set_prgname(identifier.c_str());
-  gdk_set_program_class(identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::string("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY leads to a usable desktop session");
   }
+  // After gtk_init, which sets the class to the capitalised program name.
+  gdk_set_program_class(identifier.c_str());
   auto shell = std::make_shared<gtk::GtkShell>(*this, std::move(context));
   if (ShellError error = shell->start()) {
     shell->shutdown();
