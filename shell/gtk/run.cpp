@@ -1,14 +1,22 @@
 // Builder::run for GTK: the event loop and the order of start-up inside the shell.
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "shell/gtk/gtk_shell.h"
 
 namespace vellomira::shell {
 
 ShellError Builder::run(AppContext context) {
+  // The window's class (X11) and app id (Wayland) are the application identifier, which
+  // the installed desktop entry is named after, so a desktop finds its name and icon.
+  const std::string identifier(context.config->identifier);
+  g_set_prgname(identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::string("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY leads to a usable desktop session");
   }
+  // After gtk_init, which sets the class to the capitalised program name.
+  gdk_set_program_class(identifier.c_str());
   auto shell = std::make_shared<gtk::GtkShell>(*this, std::move(context));
   if (ShellError error = shell->start()) {
     shell->shutdown();

@@ -76,7 +76,7 @@ test('changes apply their classes and styles and store the whole state', async (
   const cases = [
     { press: '大字', classes: ['font-family-1', 'font-size-3'], stored: { size: 3, family: 1, theme: 0 }, style: ['fontSize', '22px'] },
     { press: '小字', classes: ['font-family-1', 'font-size-2'], stored: { size: 2, family: 1, theme: 0 }, style: ['fontSize', '16px'] },
-    { press: '宋', classes: ['font-family-0', 'font-size-2'], stored: { size: 2, family: 0, theme: 0 }, style: ['fontFamily', 'Georgia, serif'] },
+    { press: '宋', classes: ['font-family-0', 'font-size-2'], stored: { size: 2, family: 0, theme: 0 }, style: ['fontFamily', 'Georgia, "Noto Serif CJK SC", serif'] },
     { press: '黄', classes: ['color-theme-1', 'font-family-0', 'font-size-2'], stored: { size: 2, family: 0, theme: 1 }, style: ['backgroundColor', 'rgb(243, 234, 203)'] },
     { press: '夜', classes: ['color-theme-2', 'font-family-0', 'font-size-2'], stored: { size: 2, family: 0, theme: 2 }, style: ['backgroundColor', 'rgb(28, 31, 43)'] },
     { press: '黑', classes: ['color-theme-2', 'font-family-1', 'font-size-2'], stored: { size: 2, family: 1, theme: 2 }, style: ['color', 'rgb(189, 202, 219)'] },

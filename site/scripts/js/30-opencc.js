@@ -128,6 +128,13 @@
       for (var i = 0; i < elements.length; i++) traverseAndConvert(elements[i], converter);
     });
     if (document.title) document.title = converter(document.title);
+    // Traditional text in Taiwan forms: the Chinese faces pick a region's glyphs by
+    // language. The page itself stays zh-CN, which the search library reads.
+    var book = document.querySelector('.book');
+    if (book) {
+      if (mode === 'tw') book.setAttribute('lang', 'zh-TW');
+      else book.removeAttribute('lang');
+    }
   }
 
   function handleToggle(e) {
