@@ -27,4 +27,9 @@ Builder& Builder::add_load_observer(LoadObserver observer) {
   return *this;
 }
 
+Builder& Builder::set_dialog_observer(DialogObserver observer) {
+  dialog_observer_ = std::move(observer);
+  return *this;
+}
+
 }  // namespace vellomira::shell

@@ -101,6 +101,10 @@ struct Invocation {
 using CommandHandler = std::function<bool(const Application&, Invocation&)>;
 // Runs once, on the UI thread, after the configured windows exist.
 using SetupHook = std::function<ShellError(const Application&)>;
+// Told, on the UI thread, of a page's alert or confirm dialog. Returns the answer (true:
+// OK) to handle the dialog itself, or nothing to let the web view show it.
+using DialogObserver = std::function<std::optional<bool>(const std::string& window_label, const std::string& kind,
+                                                         const std::string& message)>;
 // Told, on the UI thread, whenever a window finishes loading a document.
 using LoadObserver = std::function<void(const std::string& window_label, const std::string& uri)>;
 
@@ -112,6 +116,8 @@ class Builder {
   // Added to every page of the application's windows, before the page's own scripts.
   Builder& add_page_script(std::string source);
   Builder& add_load_observer(LoadObserver observer);
+  // Test builds: answers the pages' dialogs.
+  Builder& set_dialog_observer(DialogObserver observer);
 
   // Builds the application, initialises the plugins, starts the event loop, creates the
   // windows that `context` declares, calls the setup hook, then dispatches events until
@@ -123,6 +129,7 @@ class Builder {
   const SetupHook& setup_hook() const { return setup_hook_; }
   const std::vector<std::string>& page_scripts() const { return page_scripts_; }
   const std::vector<LoadObserver>& load_observers() const { return load_observers_; }
+  const DialogObserver& dialog_observer() const { return dialog_observer_; }
 
  private:
   std::vector<std::shared_ptr<Plugin>> plugins_;
@@ -130,6 +137,7 @@ class Builder {
   SetupHook setup_hook_;
   std::vector<std::string> page_scripts_;
   std::vector<LoadObserver> load_observers_;
+  DialogObserver dialog_observer_;
 };
 
 }  // namespace vellomira::shell

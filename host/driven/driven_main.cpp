@@ -19,13 +19,21 @@
 //   in   :open-external <url>                     opens the window `external` on <url>
 //   in   :close <label>                           closes one window
 //   in   :quit                                    closes every window; the app then ends with 0
+//   in   :dialogs accept|cancel|show              answers the pages' alert and confirm dialogs from
+//                                                 now on (OK, Cancel), or lets the web view show them
+//   out  dialog <label> <alert|confirm> <json> <ms> a dialog the page opened, its message as JSON
+// Environment (update tests only): VELLOMIRA_TEST_UPDATER_SECTION replaces the compiled-in
+// `updater` settings (JSON); VELLOMIRA_TEST_TRUST_ANCHORS names a PEM bundle to trust.
 // End of input is ignored, so the app keeps running until its windows close.
 
 #include <glib.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "host/startup/run_application.h"
@@ -114,6 +122,10 @@ class ControlChannel final : public shell::Plugin {
       } else {
         emit("error " + n + " no window labelled " + rest);
       }
+    } else if (command == ":dialogs") {
+      if (rest != "accept" && rest != "cancel" && rest != "show") return emit("error " + n + " unknown policy " + rest);
+      dialog_policy_ = rest;
+      emit("result " + n + " null");
     } else if (command == ":quit") {
       emit("result " + n + " null");
       for (const char* label : {"main", "external"}) {
@@ -137,17 +149,31 @@ class ControlChannel final : public shell::Plugin {
 
   shell::Application app_;
   unsigned long line_number_ = 0;
+
+ public:
+  std::string dialog_policy_ = "accept";
 };
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   auto channel = std::make_shared<ControlChannel>();
   host::RunOptions options;
+  options.process_args.assign(argv, argv + argc);
+  // Update tests point the facility at their own HTTPS server and key.
+  if (const char* section = std::getenv("VELLOMIRA_TEST_UPDATER_SECTION")) options.updater_for_tests.section_json_for_tests = section;
+  if (const char* bundle = std::getenv("VELLOMIRA_TEST_TRUST_ANCHORS")) options.updater_for_tests.trust_anchors_for_tests = bundle;
   options.extend_builder = [channel](shell::Builder& builder) {
     builder.register_plugin(channel);
     builder.add_load_observer(
         [channel](const std::string& label, const std::string& uri) { channel->on_load_finished(label, uri); });
+    builder.set_dialog_observer([channel](const std::string& label, const std::string& kind,
+                                          const std::string& message) -> std::optional<bool> {
+      emit("dialog " + label + " " + kind + " " + nlohmann::json(message).dump(-1, ' ', true) + " " +
+           std::to_string(ms_since_start()));
+      if (channel->dialog_policy_ == "show") return std::nullopt;
+      return channel->dialog_policy_ == "accept";
+    });
   };
   return host::run_application(options);
 }

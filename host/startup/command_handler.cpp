@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "host/commands/open_url.h"
-#include "host/commands/update_commands.h"
+#include "host/update/update_commands.h"
 #include "host/runtime/task_runtime.h"
 
 namespace vellomira::host {

@@ -28,7 +28,9 @@ shell::AppContext build_context_on_big_stack(const std::function<ContextResult()
 
 int run_application(const RunOptions& options) {
   shell::Builder builder;
-  // The update facility registers here as a plugin once it exists.
+  UpdaterPluginOptions updater_options = options.updater_for_tests;
+  updater_options.process_args = options.process_args;
+  builder.register_plugin(std::make_shared<UpdaterPlugin>(std::move(updater_options)));
   builder.set_command_handler(command_handler());
   builder.set_setup_hook(setup_hook);
   if (options.extend_builder) options.extend_builder(builder);

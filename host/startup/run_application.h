@@ -3,8 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "host/startup/app_context_factory.h"
+#include "host/update/updater_plugin.h"
 #include "shell/window_shell.h"
 
 namespace vellomira::host {
@@ -14,6 +17,10 @@ struct RunOptions {
   std::function<ContextResult()> make_context = make_shipped_app_context;
   // Lets a test build add to the builder (plugins, observers) before the context is built.
   std::function<void(shell::Builder&)> extend_builder;
+  // The process's arguments (program path first), kept for a Windows installer's command line.
+  std::vector<std::string> process_args;
+  // Test builds only: the update facility's settings and client adjustments.
+  UpdaterPluginOptions updater_for_tests;
 };
 
 // Returns 0 when the event loop ends normally. Fatal failures end the process with 101.

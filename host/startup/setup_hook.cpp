@@ -2,6 +2,7 @@
 
 #include "host/runtime/task_runtime.h"
 #include "host/startup/fatal.h"
+#include "host/update/update_commands.h"
 
 namespace vellomira::host {
 
@@ -22,7 +23,6 @@ std::string_view link_retarget_script() {
   return kScript;
 }
 
-void startup_update_check(shell::Application, shell::Window) {}
 
 shell::ShellError setup_hook(const shell::Application& app) {
   shell::Application task_app = app;

@@ -10,10 +10,6 @@ namespace vellomira::host {
 // Evaluated once in `main` at start-up; turns target=_blank links into same-window ones.
 std::string_view link_retarget_script();
 
-// The one background task of the host: looks for a newer release. Does nothing until the
-// updater exists.
-void startup_update_check(shell::Application app, shell::Window main_window);
-
 // Runs once after `main` exists: puts the link script into it and starts the update check
 // as a detached task on the shared runtime.
 shell::ShellError setup_hook(const shell::Application& app);

@@ -74,6 +74,7 @@ GtkShell::GtkShell(const Builder& builder, AppContext context)
       plugins_(builder.plugins()),
       page_scripts_(builder.page_scripts()),
       load_observers_(builder.load_observers()),
+      dialog_observer_(builder.dialog_observer()),
       command_handler_(builder.command_handler()),
       ui_thread_(std::this_thread::get_id()) {
   add_app_module(modules_, std::to_string(webkit_get_major_version()) + "." +
@@ -213,6 +214,7 @@ GtkShell::WindowRecord* GtkShell::add_window(const std::string& label, GtkWidget
   set_label(view, label);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
+  if (dialog_observer_) g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), this);
   std::lock_guard lock(windows_mutex_);
   WindowRecord* raw = record.get();
@@ -350,6 +352,18 @@ void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoin
 }
 
 void GtkShell::on_view_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+gboolean GtkShell::on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) {
+  auto* shell = static_cast<GtkShell*>(data);
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  const char* message = webkit_script_dialog_get_message(dialog);
+  const std::optional<bool> answer = shell->dialog_observer_(
+      label_of(view), type == WEBKIT_SCRIPT_DIALOG_ALERT ? "alert" : "confirm", message ? message : "");
+  if (!answer) return FALSE;
+  if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, *answer);
+  return TRUE;
+}
 
 void GtkShell::on_window_destroy(GtkWidget* window, gpointer data) {
   auto* shell = static_cast<GtkShell*>(data);

@@ -71,12 +71,14 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer shell);
   static void on_view_close(WebKitWebView* view, gpointer window);
+  static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer shell);
   static void on_window_destroy(GtkWidget* window, gpointer shell);
 
   AppContext context_;
   std::vector<std::shared_ptr<Plugin>> plugins_;
   std::vector<std::string> page_scripts_;
   std::vector<LoadObserver> load_observers_;
+  DialogObserver dialog_observer_;
   CommandHandler command_handler_;
   PlatformModules modules_;
   BridgeMessageSink bridge_sink_;

@@ -1,0 +1,46 @@
+// The update facility as the application's plugin `updater`: it builds update clients
+// from the compiled-in settings, and answers the page operations "plugin:updater|…".
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/window_shell.h"
+#include "vellomira/updater/update_client.hpp"
+
+namespace vellomira::host {
+
+struct UpdaterPluginOptions {
+  // The process's arguments, program path first; passed on to a Windows installer.
+  std::vector<std::string> process_args;
+  // Test builds only: replaces the compiled-in `updater` section, and trusts this PEM
+  // bundle (a test server's certificate) instead of the system's.
+  std::optional<std::string> section_json_for_tests;
+  std::optional<std::filesystem::path> trust_anchors_for_tests;
+};
+
+class UpdaterPlugin final : public shell::Plugin {
+ public:
+  explicit UpdaterPlugin(UpdaterPluginOptions options) : options_(std::move(options)) {}
+
+  std::string_view name() const override { return "updater"; }
+  void initialise(const shell::Application&) override {}
+  bool invoke(const shell::Application& app, std::string_view command, shell::Invocation& call) override;
+
+  // A fresh client for one check, with the default options: the shell's clean-up as the
+  // exit hook and nothing else of the host's own.
+  updater::Expected<updater::UpdateClient> build_client(const shell::Application& app) const;
+  // A fresh HTTP client's options at their defaults (for the Desktop copy).
+  updater::HttpOptions default_http_options() const;
+
+ private:
+  UpdaterPluginOptions options_;
+};
+
+// The plugin registered with `app`, or nullptr.
+std::shared_ptr<UpdaterPlugin> updater_plugin(const shell::Application& app);
+
+}  // namespace vellomira::host
