@@ -20,7 +20,9 @@ test('the theme and upload folders hold exactly their files', () => {
   ]);
   assert.deepEqual(files.filter((f) => f.startsWith('static/uploads/')).sort(),
     ['static/uploads/2025/06/logo-150x150.png', 'static/uploads/2025/06/logo.png']);
-  assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')), []);
+  // Besides pages, theme and search index, only the search's phrase table and modules.
+  assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')).sort(),
+    ['search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json']);
 });
 
 test('vendored libraries are the pinned releases', () => {
