@@ -52,7 +52,7 @@ test('phrases, passage names and their Traditional forms find their lessons firs
   for (const [kind, expected] of Object.entries(EXPECTED)) {
     let at1 = 0;
     let at5 = 0;
-    for (const { query, expect } of queries[kind]) {
+    for (const { query, expect, source } of queries[kind]) {
       const results = await resultsFor(page, query);
       const hrefs = results.map((r) => r.href);
       if (hitAt(1, expect, hrefs)) at1++;
@@ -63,9 +63,9 @@ test('phrases, passage names and their Traditional forms find their lessons firs
         const first = hrefs.slice(0, Math.min(5, expect.length)).map((h) => h.split('#')[0]);
         assert.ok(first.every((h) => expect.includes(h)), `${query}: ${first.join(' ')} (expected ${expect.join(' ')})`);
       }
-      // The first result's excerpt shows the phrase whole, in one mark.
-      if (kind === 'phrase-once' && hitAt(1, expect, hrefs)) {
-        assert.ok(results[0].marks.some((m) => lettersOnly(m) === query), `${query}: ${results[0].marks.join('|')}`);
+      // The first result's excerpt shows the phrase whole, in one mark, as the course spells it.
+      if ((kind === 'phrase-once' || kind === 'phrase-tw') && hitAt(1, expect, hrefs)) {
+        assert.ok(results[0].marks.some((m) => lettersOnly(m) === source), `${query}: ${results[0].marks.join('|')}`);
       }
     }
     const n = queries[kind].length;

@@ -57,10 +57,11 @@ export function buildQueries({ seed = SEED, perKind = 40 } = {}) {
   const seen = new Set();
   const byKind = { 'phrase-once': [], 'phrase-several': [], name: [], 'phrase-tw': [], 'name-tw': [], short: [] };
   const full = (kind) => byKind[kind].length >= perKind;
-  const add = (kind, query, expect) => {
+  // source: for a Traditional query, the Simplified text it was made from.
+  const add = (kind, query, expect, source = query) => {
     if (full(kind) || seen.has(`${kind}:${query}`)) return;
     seen.add(`${kind}:${query}`);
-    byKind[kind].push({ kind, query, expect });
+    byKind[kind].push({ kind, query, expect, source });
   };
 
   // Phrases: a random run of Han characters in a random paragraph, 4 to 8 long.
@@ -80,7 +81,7 @@ export function buildQueries({ seed = SEED, perKind = 40 } = {}) {
       add(expect.length === 1 ? 'phrase-once' : 'phrase-several', phrase, expect);
     } else {
       const traditional = toTraditional(phrase);
-      if (traditional !== phrase) add('phrase-tw', traditional, expect);
+      if (traditional !== phrase) add('phrase-tw', traditional, expect, phrase);
     }
   }
 
@@ -95,7 +96,7 @@ export function buildQueries({ seed = SEED, perKind = 40 } = {}) {
     const name = passageName(lesson.title);
     add('name', name, named(name));
     const traditional = toTraditional(name);
-    if (traditional !== name) add('name-tw', traditional, named(name));
+    if (traditional !== name) add('name-tw', traditional, named(name), name);
   }
 
   // Short queries that are not passage names.
