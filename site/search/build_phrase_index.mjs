@@ -1,21 +1,30 @@
 // Writes the search's exact-phrase table and its page modules into the built site.
-// Usage: node build_phrase_index.mjs <site dir>
+// Usage: node build_phrase_index.mjs <site dir> <content dir>
 //
 // Runs after the word index is built: it reads the lesson pages of the site (title,
 // day headings with their ids, paragraphs) and the index's fragments (which fragment
 // is which page), and writes <site>/search/:
 //   phrases.json      { paragraphs: [text], lessons: [{ url, title, fragment, days }] },
 //                     each distinct paragraph text once (the course repeats many)
-//   pagefind.js, phrase-index.js   the page modules, copied from runtime/
+//   pinyin.json       { syllables: [[paragraph, "xue er shi xi zhi ..."]] }: the toneless
+//                     reading of each passage paragraph, one syllable per Han character
+//                     ("-" where none is known), with the content's classical readings,
+//                     for queries typed in pinyin; loaded only for those
+//   *.js              the page modules, copied from runtime/
 // Files are written only when their bytes change.
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
+import { pinyin, customPinyin } from 'pinyin-pro';
+import { readReadings } from '../pinyin/build_readings.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const LESSON_PATH = /^vellomiratheon\/vellomiratheon-\d\d\/\d+\.html$/;
 const FRAGMENT_SIGNATURE = 'pagefind_dcd';
+// Scripture paragraphs: the lesson's passage.
+const PASSAGE_CLASS = /\bhas-vivid-cyan-blue-color\b/;
+const HAN = /\p{Script=Han}/u;
 
 function decodeEntities(text) {
   return text.replace(/&(amp|lt|gt|quot|#39|#x27|nbsp);/g, (m, name) =>
@@ -34,13 +43,15 @@ export function readLessonPage(html) {
   const h1 = /<h1[^>]*>([\s\S]*?)<\/h1>/.exec(body);
   if (!h1) throw new Error('no h1');
   const days = [];
-  const block = /<h2 id="([^"]*)"[^>]*>([\s\S]*?)<\/h2>|<p[^>]*>([\s\S]*?)<\/p>/g;
+  const block = /<h2 id="([^"]*)"[^>]*>([\s\S]*?)<\/h2>|<p([^>]*)>([\s\S]*?)<\/p>/g;
   for (let m; (m = block.exec(body));) {
     if (m[1] !== undefined) {
-      days.push({ heading: textOf(m[2]), id: m[1], paragraphs: [] });
-    } else if (days.length && !m[3].includes('sa-last-update-time')) {
-      const text = textOf(m[3]);
-      if (text) days[days.length - 1].paragraphs.push(text);
+      days.push({ heading: textOf(m[2]), id: m[1], paragraphs: [], passage: [] });
+    } else if (days.length && !m[4].includes('sa-last-update-time')) {
+      const text = textOf(m[4]);
+      if (!text) continue;
+      days[days.length - 1].paragraphs.push(text);
+      if (PASSAGE_CLASS.test(m[3])) days[days.length - 1].passage.push(text);
     }
   }
   return { title: textOf(h1[1]), days };
@@ -73,6 +84,7 @@ export function buildPhraseTable(siteDir) {
   const fragments = readFragmentIds(join(siteDir, 'pagefind', 'fragment'));
   const paragraphs = [];
   const indexOf = new Map();
+  const passages = new Set();
   const lessons = lessonPaths(siteDir).map((path) => {
     const url = `/${path}`;
     let page;
@@ -95,12 +107,29 @@ export function buildPhraseTable(siteDir) {
             indexOf.set(text, paragraphs.length);
             paragraphs.push(text);
           }
+          if (day.passage.includes(text)) passages.add(indexOf.get(text));
           return indexOf.get(text);
         }),
       })),
     };
   });
-  return { paragraphs, lessons };
+  return { table: { paragraphs, lessons }, passages: [...passages].sort((a, b) => a - b) };
+}
+
+// Toneless syllables of the Han characters of `text`, with the classical readings
+// (registered beforehand) applied by phrase.
+export function passageSyllables(text) {
+  return pinyin(text, { type: 'all', toneType: 'none', v: true })
+    .filter((item) => HAN.test(item.origin))
+    .map((item) => (item.isZh && item.pinyin ? item.pinyin.toLowerCase() : '-'))
+    .join(' ');
+}
+
+export function buildPinyinTable(table, passages, readings) {
+  customPinyin(readings);
+  return {
+    syllables: passages.map((p) => [p, passageSyllables(table.paragraphs[p])]).filter(([, syllables]) => syllables),
+  };
 }
 
 function writeIfChanged(path, text) {
@@ -110,14 +139,17 @@ function writeIfChanged(path, text) {
 }
 
 function main() {
-  const siteDir = process.argv[2];
-  if (!siteDir) {
-    console.error('usage: node build_phrase_index.mjs <site dir>');
+  const [, , siteDir, contentDir] = process.argv;
+  if (!siteDir || !contentDir) {
+    console.error('usage: node build_phrase_index.mjs <site dir> <content dir>');
     process.exit(2);
   }
   let table;
+  let pinyinTable;
   try {
-    table = buildPhraseTable(siteDir);
+    const built = buildPhraseTable(siteDir);
+    table = built.table;
+    pinyinTable = buildPinyinTable(table, built.passages, readReadings(contentDir));
   } catch (e) {
     console.error(`build_phrase_index.mjs: ${e.message}`);
     process.exit(1);
@@ -125,10 +157,12 @@ function main() {
   const out = join(siteDir, 'search');
   mkdirSync(out, { recursive: true });
   let written = writeIfChanged(join(out, 'phrases.json'), JSON.stringify(table)) ? 1 : 0;
+  if (writeIfChanged(join(out, 'pinyin.json'), JSON.stringify(pinyinTable))) written++;
   for (const file of readdirSync(join(here, 'runtime')).filter((f) => f.endsWith('.js'))) {
     if (writeIfChanged(join(out, file), readFileSync(join(here, 'runtime', file), 'utf8'))) written++;
   }
-  console.log(`phrase table: ${table.lessons.length} lessons, ${table.paragraphs.length} distinct paragraphs; ${written} files written`);
+  console.log(`phrase table: ${table.lessons.length} lessons, ${table.paragraphs.length} distinct paragraphs, ` +
+    `${pinyinTable.syllables.length} passage paragraphs in pinyin; ${written} files written`);
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) main();

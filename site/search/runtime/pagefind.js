@@ -4,10 +4,12 @@
 // its overlay, look and keys stay its own.
 import * as wordIndex from '/pagefind/pagefind.js';
 import { PhraseIndex, MIN_PHRASE_LENGTH, normalize } from './phrase-index.js';
+import { PinyinIndex, pinyinLetters } from './pinyin-match.js';
 
 export const { options, init, preload, filters, destroy, mergeIndex } = wordIndex;
 
 const PHRASES_URL = new URL('phrases.json', import.meta.url).href;
+const PINYIN_URL = new URL('pinyin.json', import.meta.url).href;
 const HAN = /\p{Script=Han}/u;
 
 let phraseIndex = null;
@@ -26,6 +28,25 @@ function loadPhraseIndex() {
       });
   }
   return phraseIndex;
+}
+
+// The passages' readings, loaded with the first query typed in pinyin.
+let pinyinIndex = null;
+function loadPinyinIndex(phrases) {
+  if (!pinyinIndex) {
+    pinyinIndex = fetch(PINYIN_URL)
+      .then((response) => {
+        if (!response.ok) throw new Error(`${PINYIN_URL}: ${response.status}`);
+        return response.json();
+      })
+      .then((data) => new PinyinIndex(data, phrases))
+      .catch((err) => {
+        console.error(err);
+        pinyinIndex = null;
+        return null;
+      });
+  }
+  return pinyinIndex;
 }
 
 // The page's own converter script, loaded once and only for a query that needs it.
@@ -84,6 +105,7 @@ function namedResult(phrases, lesson, id) {
 async function searchWithPhrases(term, searchOptions) {
   const phrases = await loadPhraseIndex();
   if (typeof term !== 'string' || !term.trim()) return wordIndex.search(term, searchOptions);
+  if (phrases && pinyinLetters(term)) return searchPinyin(term, searchOptions, phrases);
   let query = await courseSpelling(term, phrases);
   let leading = [];
   if (phrases) {
@@ -107,6 +129,22 @@ async function searchWithPhrases(term, searchOptions) {
   }
   const found = await wordIndex.search(query, searchOptions);
   if (!leading.length || !found) return found;
+  const listed = new Set(leading.map((r) => r.id));
+  const results = [...leading, ...found.results.filter((r) => !listed.has(r.id))];
+  return { ...found, results, unfilteredResultCount: results.length };
+}
+
+// Lessons whose passage reads as the pinyin typed, then the word index's results.
+async function searchPinyin(term, searchOptions, phrases) {
+  const [readings, found] = await Promise.all([loadPinyinIndex(phrases), wordIndex.search(term, searchOptions)]);
+  if (!readings || !found) return found;
+  const idOf = (l) => phrases.lessons[l].fragment || phrases.lessons[l].url;
+  const leading = readings.find(term).map((hit) => ({
+    id: idOf(hit.lesson),
+    score: Number.MAX_VALUE,
+    words: [],
+    data: async () => readings.resultData(hit),
+  }));
   const listed = new Set(leading.map((r) => r.id));
   const results = [...leading, ...found.results.filter((r) => !listed.has(r.id))];
   return { ...found, results, unfilteredResultCount: results.length };
