@@ -4,8 +4,10 @@
 // Runs after the word index is built: it reads the lesson pages of the site (title,
 // day headings with their ids, paragraphs) and the index's fragments (which fragment
 // is which page), and writes <site>/search/:
-//   phrases.json      { paragraphs: [text], lessons: [{ url, title, fragment, days }] },
-//                     each distinct paragraph text once (the course repeats many)
+//   phrases.json      { paragraphs: [text], lessons: [{ url, title, titleTw, fragment, days }] },
+//                     each distinct paragraph text once (the course repeats many); titleTw
+//                     is the title as the page's Traditional mode shows it, so a passage
+//                     name copied or typed in Traditional is known without a converter
 //   pinyin.json       { syllables: [[paragraph, "xue er shi xi zhi ..."]] }: the toneless
 //                     reading of each passage paragraph, one syllable per Han character
 //                     ("-" where none is known), with the content's classical readings,
@@ -16,6 +18,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
+import * as OpenCC from 'opencc-js';
 import { pinyin, customPinyin } from 'pinyin-pro';
 import { readReadings } from '../pinyin/build_readings.mjs';
 
@@ -85,6 +88,7 @@ export function buildPhraseTable(siteDir) {
   const paragraphs = [];
   const indexOf = new Map();
   const passages = new Set();
+  const toTraditional = OpenCC.Converter({ from: 'cn', to: 'tw' });
   const lessons = lessonPaths(siteDir).map((path) => {
     const url = `/${path}`;
     let page;
@@ -95,9 +99,11 @@ export function buildPhraseTable(siteDir) {
     }
     const fragment = fragments.get(url);
     if (!fragment) throw new Error(`${path}: not in the search index`);
+    const titleTw = toTraditional(page.title);
     return {
       url,
       title: page.title,
+      ...(titleTw !== page.title ? { titleTw } : {}),
       fragment,
       days: page.days.map((day) => ({
         heading: day.heading,

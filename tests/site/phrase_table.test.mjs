@@ -43,8 +43,8 @@ const fixture = {
   ],
   lessons: [
     { url: '/a.html', title: '第一课：学而篇', fragment: 'f-a', days: [{ heading: '第一天', id: 'd1', paragraphs: [0, 1] }] },
-    { url: '/b.html', title: '第二课：述而篇·三月', fragment: 'f-b', days: [{ heading: '第一天', id: 'e1', paragraphs: [1] }, { heading: '第二天', id: 'e2', paragraphs: [2, 4] }] },
-    { url: '/c.html', title: '第三课：学而时习之', fragment: 'f-c', days: [{ heading: '第一天', id: 'g1', paragraphs: [3, 1] }] },
+    { url: '/b.html', title: '第二课：述而篇·三月', titleTw: '第二課：述而篇·三月', fragment: 'f-b', days: [{ heading: '第一天', id: 'e1', paragraphs: [1] }, { heading: '第二天', id: 'e2', paragraphs: [2, 4] }] },
+    { url: '/c.html', title: '第三课：学而时习之', titleTw: '第三課：學而時習之', fragment: 'f-c', days: [{ heading: '第一天', id: 'g1', paragraphs: [3, 1] }] },
   ],
 };
 const index = new PhraseIndex(fixture);
@@ -75,6 +75,7 @@ test('passage names: whole names only, at any length', () => {
   assert.deepEqual(index.namedLessons('学而时习之').map((l) => fixture.lessons[l].url), ['/c.html']);
   assert.deepEqual(index.namedLessons('述而篇·三月').map((l) => fixture.lessons[l].url), ['/b.html']);
   assert.deepEqual(index.namedLessons('述而篇三月').map((l) => fixture.lessons[l].url), ['/b.html']);
+  assert.deepEqual(index.namedLessons('學而時習之').map((l) => fixture.lessons[l].url), ['/c.html']);
   assert.deepEqual(index.namedLessons('三月'), []);
   assert.deepEqual(index.namedLessons('  '), []);
 });

@@ -20,10 +20,12 @@ test('the theme and upload folders hold exactly their files', () => {
   ]);
   assert.deepEqual(files.filter((f) => f.startsWith('static/uploads/')).sort(),
     ['static/uploads/2025/06/logo-150x150.png', 'static/uploads/2025/06/logo.png']);
-  // Besides pages, theme and search index, only the search's phrase table and modules,
-  // and the classical readings for pinyin.
-  assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')).sort(),
-    ['pinyin/readings.json', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json']);
+  // Besides pages, theme and search index, only the search's phrase and pinyin tables and
+  // modules, and the classical readings for pinyin.
+  assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')).sort(), [
+    'pinyin/readings.json', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
+    'search/pinyin-match.js', 'search/pinyin.json',
+  ]);
 });
 
 test('vendored libraries are the pinned releases', () => {

@@ -63,7 +63,7 @@ export function passageName(title) {
 }
 
 export class PhraseIndex {
-  // data: { paragraphs: [text], lessons: [{ url, title, fragment, days: [{ heading, id, paragraphs: [index] }] }] }
+  // data: { paragraphs: [text], lessons: [{ url, title, titleTw?, fragment, days: [{ heading, id, paragraphs: [index] }] }] }
   constructor(data) {
     this.lessons = data.lessons;
     this.paragraphs = data.paragraphs.slice();
@@ -79,6 +79,8 @@ export class PhraseIndex {
     });
     this.places = places;
     this.names = this.lessons.map((lesson) => lettersOf(passageName(lesson.title)));
+    // The same names as the page shows them in Traditional characters.
+    this.traditionalNames = this.lessons.map((lesson) => (lesson.titleTw ? lettersOf(passageName(lesson.titleTw)) : null));
 
     // One string of all units, so a search is a run of indexOf calls; units are kept
     // apart by a character normalize() never keeps.
@@ -116,7 +118,7 @@ export class PhraseIndex {
     if (!q) return [];
     const found = [];
     this.names.forEach((name, l) => {
-      if (name === q) found.push(l);
+      if (name === q || this.traditionalNames[l] === q) found.push(l);
     });
     return found;
   }
