@@ -285,5 +285,12 @@
     markButton();
     setUpPopover();
     if (showing) show();
+    // A page changed in place re-renders the toolbar and brings new passage text.
+    if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
+      gitbook.events.bind('page.change', function () {
+        markButton();
+        if (showing) show();
+      });
+    }
   });
 })();
