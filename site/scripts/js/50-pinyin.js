@@ -98,16 +98,16 @@
   }
 
   // [{ text, reading }] for the characters of `text`; reading is null for non-Han ones.
+  // The array form gives one entry per character (the character itself where there is
+  // no reading) and is several times faster than the detailed form.
   function readingsOf(library, text) {
     var chars = Array.from(text);
-    var items = library.pinyin(simplifiedForm(text), { type: 'all' });
+    var items = library.pinyin(simplifiedForm(text), { type: 'array' });
     var out = [];
-    var k = 0;
     for (var i = 0; i < chars.length; i++) {
-      var item = items[k];
-      k++;
-      var han = HAN.test(chars[i]) && item && item.isZh && item.pinyin;
-      out.push({ text: chars[i], reading: han ? item.pinyin : null });
+      var item = items[i];
+      var han = HAN.test(chars[i]) && item && !HAN.test(item);
+      out.push({ text: chars[i], reading: han ? item : null });
     }
     return out;
   }
@@ -126,28 +126,18 @@
     return nodes;
   }
 
+  function escapeHtml(text) {
+    return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  }
+
+  // One span per text node, built as markup in one go: far fewer DOM calls than an
+  // element per character on a long lesson.
   function rubyFor(library, node) {
     var span = document.createElement('span');
     span.className = 'pinyin-ruby';
-    var plain = '';
-    function flush() {
-      if (plain) span.appendChild(document.createTextNode(plain));
-      plain = '';
-    }
-    readingsOf(library, node.nodeValue).forEach(function (c) {
-      if (!c.reading) {
-        plain += c.text;
-        return;
-      }
-      flush();
-      var ruby = document.createElement('ruby');
-      ruby.appendChild(document.createTextNode(c.text));
-      var rt = document.createElement('rt');
-      rt.textContent = c.reading;
-      ruby.appendChild(rt);
-      span.appendChild(ruby);
-    });
-    flush();
+    span.innerHTML = readingsOf(library, node.nodeValue).map(function (c) {
+      return c.reading ? '<ruby>' + escapeHtml(c.text) + '<rt>' + escapeHtml(c.reading) + '</rt></ruby>' : escapeHtml(c.text);
+    }).join('');
     return span;
   }
 
