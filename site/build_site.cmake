@@ -3,7 +3,9 @@
 #   2. assemble.mjs writes the page scripts;
 #   3. the search indexer runs only when a page changed, the indexer was reinstalled, or
 #      there is no finished index yet; its bundle is mirrored in, unchanged files untouched;
-#   4. the stamp is touched.
+#   4. build_readings.mjs writes the classical readings table for pinyin;
+#   5. build_phrase_index.mjs writes the search's exact-phrase table and page modules;
+#   6. the stamp is touched.
 foreach(name BUILDER NODE INDEXER SOURCE SITE NODE_MODULES WORK STAMP)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "build_site.cmake: -D${name}=... is required")
@@ -43,5 +45,8 @@ if(pages_changed GREATER 0 OR NOT EXISTS "${indexed}" OR "${INDEXER}" IS_NEWER_T
 else()
   message(STATUS "No page changed; the search index is kept")
 endif()
+
+run("build_readings.mjs" "${NODE}" "${SOURCE}/pinyin/build_readings.mjs" "${SOURCE}/content" "${SITE}")
+run("build_phrase_index.mjs" "${NODE}" "${SOURCE}/search/build_phrase_index.mjs" "${SITE}" "${SOURCE}/content")
 
 file(TOUCH "${STAMP}")

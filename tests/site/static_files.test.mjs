@@ -15,12 +15,17 @@ test('the theme and upload folders hold exactly their files', () => {
     'fonts/FontAwesome.otf', 'fonts/fontawesome-webfont.eot', 'fonts/fontawesome-webfont.svg',
     'fonts/fontawesome-webfont.ttf', 'fonts/fontawesome-webfont.woff', 'fonts/fontawesome-webfont.woff2',
     'js/book.js', 'js/bootstrap.js', 'js/fontsettings.js', 'js/full.js', 'js/jquery.min.js', 'js/js.js',
-    'js/theme.js', 'js/wordbook.js',
+    'js/pinyin-pro.js', 'js/theme.js', 'js/wordbook.js',
     'logo.png', 'logo.svg', 'style.css', 'website.css',
   ]);
   assert.deepEqual(files.filter((f) => f.startsWith('static/uploads/')).sort(),
     ['static/uploads/2025/06/logo-150x150.png', 'static/uploads/2025/06/logo.png']);
-  assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')), []);
+  // Besides pages, theme and search index, only the search's phrase and pinyin tables and
+  // modules, and the classical readings for pinyin.
+  assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')).sort(), [
+    'pinyin/readings.json', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
+    'search/pinyin-match.js', 'search/pinyin.json',
+  ]);
 });
 
 test('vendored libraries are the pinned releases', () => {
@@ -28,6 +33,7 @@ test('vendored libraries are the pinned releases', () => {
   assert.match(read('static/themes/o/css/bootstrap.css').toString('utf8', 0, 200), /Bootstrap v3\.3\.4/);
   assert.match(read('static/themes/o/js/bootstrap.js').toString('utf8', 0, 200), /Bootstrap v3\.3\.4/);
   assert.equal(read('static/themes/o/js/full.js').length, 1120392);
+  assert.match(read('static/themes/o/js/pinyin-pro.js').toString('utf8', 0, 300), /pinyinPro/);
   assert.ok(read('static/themes/o/js/book.js').equals(read('static/themes/o/js/wordbook.js')));
 });
 

@@ -1,9 +1,11 @@
 // Reader features in the real reader window under Xvfb, with real mouse clicks:
-// the font drop-down's theme survives a restart, and a search opens its lesson.
+// the font drop-down's theme survives a restart, a search opens its lesson, and a phrase
+// typed in Traditional characters finds its lesson first.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { onlyLessonWith } from '../browser/support/course-text.mjs';
+import { buildQueries } from '../browser/support/search-queries.mjs';
 import { APP_ORIGIN } from './driven.mjs';
 import { RUNTIME_STARTED, click, openInReader, waitInPage } from './reader-page.mjs';
 import { useReaders } from './readers.mjs';
@@ -62,5 +64,20 @@ test('a search from the sidebar finds a lesson, and its result opens it', async 
   await waitInPage(reader, `return location.href === ${JSON.stringify(FOUND_LESSON)} && ${RUNTIME_STARTED}`);
   assert.equal(await reader.run("return document.querySelector('.markdown-section h1').firstChild.textContent.trim()"), FOUND_TITLE);
   assert.equal(await reader.run("return document.getElementById('search-overlay').classList.contains('visible')"), false);
+  assert.equal(await reader.quit(), 0);
+});
+
+test('a phrase typed in Traditional characters lists its lesson first, the phrase marked whole', async () => {
+  const [{ query, expect, source }] = buildQueries({ perKind: 5 })['phrase-tw'].filter((q) => q.expect.length === 1);
+  const reader = await readers.start();
+  await openInReader(reader, LESSON);
+  await click(reader, '#trigger-search');
+  await waitInPage(reader, "return document.activeElement === document.querySelector('#search .pagefind-ui__search-input')");
+  await reader.run(`const input = document.activeElement; input.value = ${JSON.stringify(query)};
+    input.dispatchEvent(new Event('input', { bubbles: true })); return true`);
+  await waitInPage(reader, `const link = document.querySelector(${JSON.stringify(RESULT_LINK)});
+    return !!link && link.getAttribute('href') === ${JSON.stringify(expect[0])}`);
+  const marks = await reader.run("return [...document.querySelectorAll('#search .pagefind-ui__result')[0].querySelectorAll('mark')].map((m) => m.textContent)");
+  assert.ok(marks.length > 0 && marks.every((m) => m.replace(/[^\p{L}\p{N}]/gu, '') === source), JSON.stringify(marks));
   assert.equal(await reader.quit(), 0);
 });

@@ -27,7 +27,9 @@
 
   function setUpSearch() {
     try {
-      new window.PagefindUI({ element: '#search', showSubResults: true });
+      // The widget loads its library from /search/: the built index's own module with
+      // an exact-phrase and passage-name layer on top (site/search).
+      new window.PagefindUI({ element: '#search', showSubResults: true, bundlePath: '/search/' });
     } catch (err) {
       // Without the widget the overlay still opens and closes.
       console.error(err);

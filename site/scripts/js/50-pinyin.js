@@ -1,0 +1,286 @@
+// Pinyin for learners: readings as ruby over the passage text (toolbar button "拼",
+// remembered like the reading preferences), and the reading of a selection in a small
+// pop-over. The pinyin library and the classical readings table load on first use.
+(function () {
+  'use strict';
+
+  var STORAGE_KEY = 'vellomira-pinyin';
+  var BUTTON_LABEL = '显示/隐藏拼音';
+  // The passage: scripture paragraphs and the headings of the lesson.
+  var TARGETS = '.markdown-section h1, .markdown-section h2, .markdown-section p.has-vivid-cyan-blue-color';
+  var SKIPPED = { SCRIPT: true, STYLE: true, RT: true, RUBY: true, A: true };
+  var HAN = /\p{Script=Han}/u;
+  var MAX_SELECTION = 12;
+
+  var showing = false;
+  var loading = null;
+  var toSimplified = null;
+
+  function readChoice() {
+    try {
+      return window.localStorage.getItem(STORAGE_KEY) === 'on';
+    } catch (err) {
+      return false;
+    }
+  }
+
+  function storeChoice(on) {
+    try {
+      window.localStorage.setItem(STORAGE_KEY, on ? 'on' : 'off');
+    } catch (err) {
+      // Storage disabled or full: the choice holds for this page only.
+    }
+  }
+
+  function jsBasePath() {
+    var scripts = document.getElementsByTagName('script');
+    for (var i = 0; i < scripts.length; i++) {
+      var src = scripts[i].getAttribute('src');
+      if (src && /(^|\/)js\.js(\?|$)/.test(src)) return src.substring(0, src.lastIndexOf('/') + 1);
+    }
+    return '/static/themes/o/js/';
+  }
+
+  function loadScript(url) {
+    return new Promise(function (resolve, reject) {
+      var script = document.createElement('script');
+      script.src = url;
+      script.async = true;
+      script.onload = resolve;
+      script.onerror = function () {
+        reject(new Error('无法加载: ' + url));
+      };
+      document.head.appendChild(script);
+    });
+  }
+
+  // The library with our classical readings registered; one load per page.
+  function loadPinyin() {
+    if (!loading) {
+      var library = window.pinyinPro ? Promise.resolve() : loadScript(jsBasePath() + 'pinyin-pro.js');
+      var readings = fetch('/pinyin/readings.json').then(function (response) {
+        if (!response.ok) throw new Error('/pinyin/readings.json: ' + response.status);
+        return response.json();
+      });
+      loading = Promise.all([library, readings]).then(function (loaded) {
+        if (!window.pinyinPro) throw new Error('pinyin-pro did not load');
+        // Registered as words, so a reading applies only inside its phrase.
+        window.pinyinPro.customPinyin(loaded[1]);
+        return window.pinyinPro;
+      });
+      loading.catch(function (err) {
+        console.error(err);
+        loading = null;
+      });
+    }
+    return loading;
+  }
+
+  // The text in Simplified characters, character for character, for the lookup. In
+  // Traditional mode the page text has been converted, so it is converted back.
+  function simplifiedForm(text) {
+    var mode = null;
+    try {
+      mode = window.localStorage.getItem('gitbook-opencc-mode');
+    } catch (err) {
+      mode = null;
+    }
+    if (mode !== 'tw' || !window.OpenCC) return text;
+    if (!toSimplified) toSimplified = window.OpenCC.Converter({ from: 'tw', to: 'cn' });
+    var convert = toSimplified;
+    var whole = convert(text);
+    if (Array.from(whole).length === Array.from(text).length) return whole;
+    // Keep the characters aligned with their readings when a phrase changes length.
+    return Array.from(text).map(function (ch) {
+      var one = convert(ch);
+      return Array.from(one).length === 1 ? one : ch;
+    }).join('');
+  }
+
+  // [{ text, reading }] for the characters of `text`; reading is null for non-Han ones.
+  // The array form gives one entry per character (the character itself where there is
+  // no reading) and is several times faster than the detailed form.
+  function readingsOf(library, text) {
+    var chars = Array.from(text);
+    var items = library.pinyin(simplifiedForm(text), { type: 'array' });
+    var out = [];
+    for (var i = 0; i < chars.length; i++) {
+      var item = items[i];
+      var han = HAN.test(chars[i]) && item && !HAN.test(item);
+      out.push({ text: chars[i], reading: han ? item : null });
+    }
+    return out;
+  }
+
+  function textNodesOf(root) {
+    var nodes = [];
+    (function walk(node) {
+      if (SKIPPED[node.nodeName]) return;
+      if (node.nodeType === 3) {
+        if (HAN.test(node.nodeValue)) nodes.push(node);
+        return;
+      }
+      if (node.classList && node.classList.contains('pinyin-ruby')) return;
+      for (var i = 0; i < node.childNodes.length; i++) walk(node.childNodes[i]);
+    })(root);
+    return nodes;
+  }
+
+  function escapeHtml(text) {
+    return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  }
+
+  // One span per text node, built as markup in one go: far fewer DOM calls than an
+  // element per character on a long lesson.
+  function rubyFor(library, node) {
+    var span = document.createElement('span');
+    span.className = 'pinyin-ruby';
+    span.innerHTML = readingsOf(library, node.nodeValue).map(function (c) {
+      return c.reading ? '<ruby>' + escapeHtml(c.text) + '<rt>' + escapeHtml(c.reading) + '</rt></ruby>' : escapeHtml(c.text);
+    }).join('');
+    return span;
+  }
+
+  function addRuby(library) {
+    var targets = document.querySelectorAll(TARGETS);
+    for (var i = 0; i < targets.length; i++) {
+      var nodes = textNodesOf(targets[i]);
+      for (var j = 0; j < nodes.length; j++) nodes[j].parentNode.replaceChild(rubyFor(library, nodes[j]), nodes[j]);
+    }
+    var section = document.querySelector('.markdown-section');
+    if (section) section.classList.add('pinyin-on');
+  }
+
+  // Back to plain text, keeping the glyphs as they are now (a script switch may have
+  // converted them meanwhile).
+  function removeRuby() {
+    var spans = document.querySelectorAll('.pinyin-ruby');
+    for (var i = 0; i < spans.length; i++) {
+      var text = '';
+      var parts = spans[i].childNodes;
+      for (var j = 0; j < parts.length; j++) {
+        text += parts[j].nodeName === 'RUBY' ? parts[j].firstChild.nodeValue : parts[j].textContent;
+      }
+      var parent = spans[i].parentNode;
+      parent.replaceChild(document.createTextNode(text), spans[i]);
+      parent.normalize();
+    }
+    var section = document.querySelector('.markdown-section');
+    if (section) section.classList.remove('pinyin-on');
+  }
+
+  function markButton() {
+    var buttons = document.querySelectorAll('.pinyin-btn');
+    for (var i = 0; i < buttons.length; i++) {
+      buttons[i].classList.toggle('active', showing);
+      buttons[i].setAttribute('aria-pressed', showing ? 'true' : 'false');
+    }
+  }
+
+  function show() {
+    return loadPinyin().then(function (library) {
+      if (!showing) return;
+      addRuby(library);
+    }, function () {
+      alert('拼音组件加载失败。');
+      showing = false;
+      storeChoice(false);
+      markButton();
+    });
+  }
+
+  function handleToggle(e) {
+    if (e && typeof e.preventDefault === 'function') e.preventDefault();
+    showing = !showing;
+    storeChoice(showing);
+    markButton();
+    if (showing) show();
+    else removeRuby();
+  }
+
+  // ---- the reading of a selection ----
+  var popover = null;
+
+  function closePopover() {
+    if (popover && popover.parentNode) popover.parentNode.removeChild(popover);
+    popover = null;
+  }
+
+  function selectedHan() {
+    var selection = window.getSelection();
+    if (!selection || selection.isCollapsed || !selection.rangeCount) return null;
+    var range = selection.getRangeAt(0);
+    var section = document.querySelector('.markdown-section');
+    if (!section || !section.contains(range.commonAncestorContainer)) return null;
+    // Readings shown as ruby are part of the selected text: keep the characters only.
+    var fragment = range.cloneContents();
+    var rts = fragment.querySelectorAll('rt');
+    for (var i = 0; i < rts.length; i++) rts[i].parentNode.removeChild(rts[i]);
+    var text = fragment.textContent.trim();
+    if (!text || !HAN.test(text) || Array.from(text).length > MAX_SELECTION) return null;
+    return { text: text, rect: range.getBoundingClientRect() };
+  }
+
+  function showPopover() {
+    var selected = selectedHan();
+    if (!selected) return;
+    loadPinyin().then(function (library) {
+      var now = selectedHan();
+      if (!now || now.text !== selected.text) return;
+      closePopover();
+      popover = document.createElement('div');
+      popover.className = 'pinyin-popover';
+      popover.setAttribute('role', 'tooltip');
+      popover.textContent = readingsOf(library, now.text)
+        .filter(function (c) { return c.reading; })
+        .map(function (c) { return c.reading; })
+        .join(' ');
+      document.body.appendChild(popover);
+      var top = now.rect.top + window.pageYOffset - popover.offsetHeight - 8;
+      if (top < window.pageYOffset) top = now.rect.bottom + window.pageYOffset + 8;
+      popover.style.top = top + 'px';
+      popover.style.left = Math.max(4, now.rect.left + window.pageXOffset + now.rect.width / 2 - popover.offsetWidth / 2) + 'px';
+    }, function () {});
+  }
+
+  function setUpPopover() {
+    document.addEventListener('mouseup', function (e) {
+      if (popover && popover.contains(e.target)) return;
+      // After the browser has settled the selection of this click or drag.
+      setTimeout(showPopover, 0);
+    });
+    document.addEventListener('mousedown', function (e) {
+      if (popover && !popover.contains(e.target)) closePopover();
+    });
+    document.addEventListener('keydown', function (e) {
+      if (e.key === 'Escape') closePopover();
+    });
+  }
+
+  window.vellomiraPinyin = { load: loadPinyin };
+
+  var queue = window.gitbook = window.gitbook || [];
+  queue.push(function () {
+    var gitbook = window.gitbook;
+    showing = readChoice();
+    if (gitbook && gitbook.toolbar && typeof gitbook.toolbar.createButton === 'function') {
+      gitbook.toolbar.createButton({
+        label: BUTTON_LABEL,
+        text: '拼',
+        className: 'pinyin-btn',
+        position: 'left',
+        onClick: handleToggle
+      });
+    }
+    markButton();
+    setUpPopover();
+    if (showing) show();
+    // A page changed in place re-renders the toolbar and brings new passage text.
+    if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
+      gitbook.events.bind('page.change', function () {
+        markButton();
+        if (showing) show();
+      });
+    }
+  });
+})();

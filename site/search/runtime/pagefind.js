@@ -1,0 +1,166 @@
+// The search library as the widget sees it: the built index's own module, with a
+// search that also looks the query up as an exact phrase and as a passage name, and
+// reads Traditional characters as Simplified. The widget is pointed at this folder, so
+// its overlay, look and keys stay its own.
+import * as wordIndex from '/pagefind/pagefind.js';
+import { PhraseIndex, MIN_PHRASE_LENGTH, normalize } from './phrase-index.js';
+import { PinyinIndex, pinyinLetters } from './pinyin-match.js';
+
+export const { options, init, preload, filters, destroy, mergeIndex } = wordIndex;
+
+const PHRASES_URL = new URL('phrases.json', import.meta.url).href;
+const PINYIN_URL = new URL('pinyin.json', import.meta.url).href;
+const HAN = /\p{Script=Han}/u;
+
+let phraseIndex = null;
+function loadPhraseIndex() {
+  if (!phraseIndex) {
+    phraseIndex = fetch(PHRASES_URL)
+      .then((response) => {
+        if (!response.ok) throw new Error(`${PHRASES_URL}: ${response.status}`);
+        return response.json();
+      })
+      .then((data) => new PhraseIndex(data))
+      .catch((err) => {
+        // Without the table the word index still answers.
+        console.error(err);
+        return null;
+      });
+  }
+  return phraseIndex;
+}
+
+// The passages' readings, loaded with the first query typed in pinyin.
+let pinyinIndex = null;
+function loadPinyinIndex(phrases) {
+  if (!pinyinIndex) {
+    pinyinIndex = fetch(PINYIN_URL)
+      .then((response) => {
+        if (!response.ok) throw new Error(`${PINYIN_URL}: ${response.status}`);
+        return response.json();
+      })
+      .then((data) => new PinyinIndex(data, phrases))
+      .catch((err) => {
+        console.error(err);
+        pinyinIndex = null;
+        return null;
+      });
+  }
+  return pinyinIndex;
+}
+
+// The page's own converter script, loaded once and only for a query that needs it.
+let toSimplified = null;
+function openccScriptUrl() {
+  const scripts = document.getElementsByTagName('script');
+  for (const script of scripts) {
+    const src = script.getAttribute('src');
+    if (src && /(^|\/)js\.js(\?|$)/.test(src)) return src.slice(0, src.lastIndexOf('/') + 1) + 'full.js';
+  }
+  return '/static/themes/o/js/full.js';
+}
+function loadToSimplified() {
+  if (!toSimplified) {
+    toSimplified = new Promise((resolve) => {
+      const ready = () => resolve(window.OpenCC ? window.OpenCC.Converter({ from: 'tw', to: 'cn' }) : null);
+      if (window.OpenCC) return ready();
+      const url = openccScriptUrl();
+      // The script switch may already be loading the same file.
+      let script = [...document.scripts].find((s) => s.src && s.src.endsWith(url));
+      if (!script) {
+        script = document.createElement('script');
+        script.src = url;
+        script.async = true;
+        document.head.appendChild(script);
+      }
+      script.addEventListener('load', ready);
+      script.addEventListener('error', () => {
+        console.error(`无法加载: ${url}`);
+        resolve(null);
+      });
+    });
+  }
+  return toSimplified;
+}
+
+// The query as the course spells it. A query whose characters all occur in the course
+// is taken as typed; otherwise it is read as Traditional and converted.
+async function courseSpelling(term, phrases) {
+  if (!HAN.test(term)) return term;
+  if (phrases && phrases.knowsAllCharacters(term)) return term;
+  const convert = await loadToSimplified();
+  return convert ? convert(term) : term;
+}
+
+function phraseResult(phrases, hit, query, id) {
+  return { id, score: Number.MAX_VALUE, words: [], data: async () => phrases.resultData(hit, query) };
+}
+
+function namedResult(phrases, lesson, id) {
+  return { id, score: Number.MAX_VALUE, words: [], data: async () => phrases.namedResultData(lesson) };
+}
+
+// Phrase hits first (or, for a short query, lessons it names), then the word index's
+// results without the pages already listed.
+async function searchWithPhrases(term, searchOptions) {
+  const phrases = await loadPhraseIndex();
+  if (typeof term !== 'string' || !term.trim()) return wordIndex.search(term, searchOptions);
+  if (phrases && pinyinLetters(term)) return searchPinyin(term, searchOptions, phrases);
+  let query = await courseSpelling(term, phrases);
+  let leading = [];
+  if (phrases) {
+    let hits = phrases.find(query);
+    // Characters common to both scripts can hide a Traditional phrase: try it converted.
+    if (!hits.length && query === term && HAN.test(term) && normalize(term).text.length >= MIN_PHRASE_LENGTH) {
+      const convert = await loadToSimplified();
+      const converted = convert ? convert(term) : term;
+      if (converted !== term) {
+        const convertedHits = phrases.find(converted);
+        if (convertedHits.length) {
+          query = converted;
+          hits = convertedHits;
+        }
+      }
+    }
+    const idOf = (l) => phrases.lessons[l].fragment || phrases.lessons[l].url;
+    leading = hits.length
+      ? hits.map((hit) => phraseResult(phrases, hit, query, idOf(hit.lesson)))
+      : phrases.namedLessons(query).map((l) => namedResult(phrases, l, idOf(l)));
+  }
+  const found = await wordIndex.search(query, searchOptions);
+  if (!leading.length || !found) return found;
+  const listed = new Set(leading.map((r) => r.id));
+  const results = [...leading, ...found.results.filter((r) => !listed.has(r.id))];
+  return { ...found, results, unfilteredResultCount: results.length };
+}
+
+// Lessons whose passage reads as the pinyin typed, then the word index's results.
+async function searchPinyin(term, searchOptions, phrases) {
+  const [readings, found] = await Promise.all([loadPinyinIndex(phrases), wordIndex.search(term, searchOptions)]);
+  if (!readings || !found) return found;
+  const idOf = (l) => phrases.lessons[l].fragment || phrases.lessons[l].url;
+  const leading = readings.find(term).map((hit) => ({
+    id: idOf(hit.lesson),
+    score: Number.MAX_VALUE,
+    words: [],
+    data: async () => readings.resultData(hit),
+  }));
+  const listed = new Set(leading.map((r) => r.id));
+  const results = [...leading, ...found.results.filter((r) => !listed.has(r.id))];
+  return { ...found, results, unfilteredResultCount: results.length };
+}
+
+export const search = searchWithPhrases;
+
+// The widget imports this module when the reader first reaches its input, so the
+// table is on its way before the first query.
+loadPhraseIndex();
+
+export async function debouncedSearch(term, searchOptions, debounceTimeoutMs = 300) {
+  const id = ++debouncedSearch.latest;
+  await new Promise((resolve) => setTimeout(resolve, debounceTimeoutMs));
+  if (id !== debouncedSearch.latest) return null;
+  const result = await searchWithPhrases(term, searchOptions);
+  return id === debouncedSearch.latest ? result : null;
+}
+debouncedSearch.latest = 0;
