@@ -16,13 +16,22 @@ namespace {
 std::mutex synthesizer_mutex;
 int sample_rate = 0;  // 0: not set up yet; -1: set-up failed for good
 
-// Collects the samples of the current synthesis; the callback finds it through the
-// user data that espeak_Synth hands to every event.
+// The current synthesis, found by the callback through the user data that espeak_Synth
+// hands to every event.
+struct Collector {
+  std::vector<std::int16_t> samples;
+  const std::atomic<bool>* cancel = nullptr;
+  bool cancelled = false;
+};
+
 int collect_samples(short* samples, int count, espeak_EVENT* events) {
-  if (samples && count > 0 && events) {
-    auto* out = static_cast<std::vector<std::int16_t>*>(events->user_data);
-    if (out) out->insert(out->end(), samples, samples + count);
+  auto* collector = events ? static_cast<Collector*>(events->user_data) : nullptr;
+  if (!collector) return 0;
+  if (collector->cancel && collector->cancel->load(std::memory_order_relaxed)) {
+    collector->cancelled = true;
+    return 1;  // stop
   }
+  if (samples && count > 0) collector->samples.insert(collector->samples.end(), samples, samples + count);
   return 0;  // go on
 }
 
@@ -42,7 +51,8 @@ bool is_blank(std::string_view text) {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> synthesize_wav(std::string_view text, std::string_view voice) {
+Result<std::vector<std::uint8_t>> synthesize_wav(std::string_view text, std::string_view voice,
+                                                 const std::atomic<bool>* cancel) {
   if (is_blank(text)) return Error{"no text to speak"};
 
   std::lock_guard lock(synthesizer_mutex);
@@ -52,12 +62,15 @@ Result<std::vector<std::uint8_t>> synthesize_wav(std::string_view text, std::str
 
   // espeak_Synth wants a terminated string and counts its size with the terminator.
   const std::string terminated(text);
-  std::vector<std::int16_t> samples;
+  Collector collector;
+  collector.cancel = cancel;
   const espeak_ERROR status = espeak_Synth(terminated.c_str(), terminated.size() + 1, 0, POS_CHARACTER, 0,
-                                           espeakCHARS_UTF8, nullptr, &samples);
-  if (status != EE_OK || espeak_Synchronize() != EE_OK || samples.empty()) return Error{"speech synthesis failed"};
+                                           espeakCHARS_UTF8, nullptr, &collector);
+  const bool synchronized = espeak_Synchronize() == EE_OK;
+  if (collector.cancelled) return Error{"speech synthesis cancelled"};
+  if (status != EE_OK || !synchronized || collector.samples.empty()) return Error{"speech synthesis failed"};
   try {
-    return make_wav(samples, static_cast<std::uint32_t>(sample_rate));
+    return make_wav(collector.samples, static_cast<std::uint32_t>(sample_rate));
   } catch (const std::exception&) {
     return Error{"speech synthesis failed"};  // over 4 GiB of audio, or out of memory
   }

@@ -36,7 +36,7 @@ void VoiceWorker::run() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    job.done(synthesize_wav(job.text, job.voice));
+    job.done(synthesize_wav(job.text, job.voice, &stopping_));
   }
 }
 

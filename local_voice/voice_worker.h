@@ -2,6 +2,7 @@
 // goes on serving; the answer comes back through a callback when the WAV is ready.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -20,8 +21,8 @@ class VoiceWorker {
   using Done = std::function<void(Result<std::vector<std::uint8_t>>)>;
 
   VoiceWorker();
-  // Finishes the synthesis under way, drops the ones still waiting (their callbacks
-  // are not called) and joins the worker thread.
+  // Cuts the synthesis under way short (its callback gets "speech synthesis cancelled"),
+  // drops the ones still waiting (their callbacks are not called) and joins the thread.
   ~VoiceWorker();
   VoiceWorker(const VoiceWorker&) = delete;
   VoiceWorker& operator=(const VoiceWorker&) = delete;
@@ -43,7 +44,7 @@ class VoiceWorker {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_{false};
   std::thread thread_;  // last: started once the members above exist
 };
 

@@ -1,48 +1,58 @@
 // The local voice as an HTTP endpoint of the app's own: the same request the remote
 // speech service gets (POST of the JSON body to "/v1/audio/speech" with the bearer
-// token), answered with a WAV file spoken by the local voice. It lives on the app-origin
-// proxy's thread and main context; synthesis runs on a worker, never on that thread.
+// token), answered with a WAV file spoken by the local voice. The app-origin proxy hands
+// it the requests for its host name; synthesis runs on the endpoint's worker, so the
+// proxy's threads never wait for it.
 #pragma once
 
-#include <libsoup/soup.h>
-
-#include <memory>
+#include <functional>
+#include <map>
 #include <string>
-#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "local_voice/voice_worker.h"
 
 namespace vellomira::local_voice {
 
 struct SpeechEndpointSettings {
-  std::string host;          // the endpoint's host name, e.g. "speech.vellomira.localhost"
-  std::string path;          // "/v1/audio/speech"
-  std::string token;         // the bearer token the page sends
+  std::string host;            // the endpoint's host name, e.g. "speech.vellomira.localhost"
+  std::string path;            // "/v1/audio/speech"
+  std::string token;           // the bearer token the page sends
   std::string allowed_origin;  // the only page origin that may call it, e.g. "http://vellomira.localhost"
 };
 
-// The settings built in from the site settings, for `allowed_origin`.
+// The settings built in from the site settings (the same ones the page is built with).
 SpeechEndpointSettings built_in_speech_endpoint(std::string allowed_origin);
+
+struct SpeechHttpRequest {
+  std::string method;
+  std::string path;                            // without the query
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+};
+
+struct SpeechHttpAnswer {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
 
 class SpeechEndpoint {
  public:
-  // `context` is the main context of the thread that serves the messages; answers are
-  // completed there. It must outlive this object.
-  SpeechEndpoint(SpeechEndpointSettings settings, GMainContext* context);
-  // Joins the worker. Answers still pending are dropped with the context's sources.
-  ~SpeechEndpoint();
-  SpeechEndpoint(const SpeechEndpoint&) = delete;
-  SpeechEndpoint& operator=(const SpeechEndpoint&) = delete;
+  using Respond = std::function<void(SpeechHttpAnswer)>;
 
-  // True when `uri` names this endpoint's host (plain http, port 80 or none).
-  bool serves(GUri* uri) const;
+  explicit SpeechEndpoint(SpeechEndpointSettings settings);
 
-  // Answers `msg`, now or, for a synthesis, later from the worker through `context`.
-  void handle(SoupServerMessage* msg);
+  const SpeechEndpointSettings& settings() const { return settings_; }
+
+  // Answers one request: refusals and the preflight at once on the calling thread, audio
+  // later from the worker thread. `respond` is called exactly once, unless the endpoint
+  // is destroyed first while the request still waits its turn.
+  void handle(SpeechHttpRequest request, Respond respond);
 
  private:
   SpeechEndpointSettings settings_;
-  GMainContext* context_;
   VoiceWorker worker_;
 };
 

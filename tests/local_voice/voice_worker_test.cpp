@@ -65,16 +65,25 @@ TEST(VoiceWorker, TwoWorkersShareTheSynthesizerWithoutMixingTheirAudio) {
   }
 }
 
-TEST(VoiceWorker, DestroyingItDropsWaitingRequestsAndReturns) {
-  std::atomic<int> answered{0};
+TEST(VoiceWorker, DestroyingItCutsTheRunningSynthesisShortAndDropsTheWaitingOnes) {
+  std::string lesson;
+  while (lesson.size() < 60000) lesson += "子曰：学而时习之，不亦说乎？有朋自远方来，不亦乐乎？";
+  std::promise<std::string> first;
+  std::atomic<int> others{0};
   {
     VoiceWorker worker;
-    for (int i = 0; i < 20; ++i) {
-      worker.submit("学而不思则罔，思而不学则殆。", std::string(kMandarinVoice),
-                    [&answered](Result<std::vector<std::uint8_t>>) { ++answered; });
+    worker.submit(lesson, std::string(kMandarinVoice), [&first](Result<std::vector<std::uint8_t>> wav) {
+      first.set_value(wav.ok() ? "spoken" : wav.error().message);
+    });
+    for (int i = 0; i < 5; ++i) {
+      worker.submit("学而不思则罔。", std::string(kMandarinVoice),
+                    [&others](Result<std::vector<std::uint8_t>>) { ++others; });
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the long one is under way
   }
-  EXPECT_LT(answered.load(), 20);
+  // Spoken whole, 60 kB of text takes many seconds; cut short, it ends at once.
+  EXPECT_EQ(first.get_future().get(), "speech synthesis cancelled");
+  EXPECT_EQ(others.load(), 0);
 }
 
 }  // namespace

@@ -1,87 +1,72 @@
-// The local voice endpoint on a real libsoup server over loopback, asked by libcurl
-// through it as through a proxy (absolute URLs), the way the app-origin proxy serves it.
-#include "local_voice/endpoint/speech_endpoint.h"
+// The local voice's host name on the real app-origin proxy, asked over loopback with
+// libcurl as the page asks it: the speech request, its preflight, the refusals, and
+// other requests served while a long text is spoken.
+#include "shell/site_proxy/speech_route.h"
 
+#include <brotli/encode.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "local_voice/endpoint/speech_endpoint.h"
 #include "local_voice/wav.h"
+#include "shell/site_proxy/site_proxy_server.h"
+#include "site_store/asset_store.h"
+#include "site_store/asset_table.h"
+#include "site_store/site_request_handler.h"
 #include "tests/local_voice/wav_reader.h"
 
-namespace vellomira::local_voice {
+namespace vellomira::shell {
 namespace {
 
+using local_voice::kWavHeaderSize;
+
 const std::string kOrigin = "http://vellomira.localhost";
-const std::string kToken = "123456";
-const std::string kUrl = "http://speech.vellomira.localhost/v1/audio/speech";
+const local_voice::SpeechEndpointSettings kBuiltIn = local_voice::built_in_speech_endpoint(kOrigin);
+const std::string kToken = kBuiltIn.token;
+const std::string kUrl = "http://" + kBuiltIn.host + kBuiltIn.path;
 const std::string kBody =
     R"({"model":"tts-1","voice":"zh-CN-YunjianNeural","speed":1,"input":"学而时习之，不亦说乎。"})";
+const std::string kHome = "<!DOCTYPE html><html><body>home</body></html>";
 
-// A server thread with its own main context, like the proxy's, that hands requests for
-// the endpoint's host to the endpoint and answers 404 otherwise.
+std::string brotli(const std::string& bytes) {
+  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
+  std::size_t size = out.size();
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                        reinterpret_cast<const uint8_t*>(bytes.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+  out.resize(size);
+  return out;
+}
+
+// The proxy as the reader starts it: the app origin and the local voice's route.
 class Server {
  public:
   Server() {
-    context_ = g_main_context_new();
-    loop_ = g_main_loop_new(context_, FALSE);
-    std::promise<guint> port;
-    auto got = port.get_future();
-    thread_ = std::thread([this, &port] {
-      g_main_context_push_thread_default(context_);
-      endpoint_ = std::make_unique<SpeechEndpoint>(
-          SpeechEndpointSettings{"speech.vellomira.localhost", "/v1/audio/speech", kToken, kOrigin}, context_);
-      SoupServer* server = soup_server_new(nullptr, nullptr);
-      soup_server_add_handler(
-          server, nullptr,
-          +[](SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer self) {
-            auto* endpoint = static_cast<Server*>(self)->endpoint_.get();
-            if (endpoint->serves(soup_server_message_get_uri(msg))) {
-              endpoint->handle(msg);
-            } else {
-              soup_server_message_set_status(msg, SOUP_STATUS_NOT_FOUND, nullptr);
-            }
-          },
-          this, nullptr);
-      soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
-      GSList* uris = soup_server_get_uris(server);
-      port.set_value(static_cast<guint>(g_uri_get_port(static_cast<GUri*>(uris->data))));
-      g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-      g_main_loop_run(loop_);
-      soup_server_disconnect(server);
-      g_object_unref(server);
-      endpoint_.reset();
-      g_main_context_pop_thread_default(context_);
-    });
-    proxy_ = "http://127.0.0.1:" + std::to_string(got.get());
+    std::map<std::string, std::string, std::less<>> streams;
+    streams["/index.html"] = brotli(kHome);
+    store_ = std::make_unique<site_store::AssetStore>(
+        std::make_unique<const site_store::MapAssetTable>(std::move(streams)));
+    handler_ = std::make_unique<site_store::SiteRequestHandler>(*store_, kOrigin);
+    SiteProxyOptions options;
+    options.app_host = "vellomira.localhost";
+    add_speech_route(options, kOrigin);
+    auto started = SiteProxyServer::start(*handler_, std::move(options));
+    if (started) proxy_ = std::move(started).value();
   }
-  ~Server() {
-    g_main_context_invoke(
-        context_, +[](gpointer loop) -> gboolean {
-          g_main_loop_quit(static_cast<GMainLoop*>(loop));
-          return G_SOURCE_REMOVE;
-        },
-        loop_);
-    thread_.join();
-    g_main_loop_unref(loop_);
-    g_main_context_unref(context_);
-  }
-  const std::string& proxy() const { return proxy_; }
+  std::string proxy() const { return proxy_ ? proxy_->proxy_url() : ""; }
 
  private:
-  GMainContext* context_;
-  GMainLoop* loop_;
-  std::unique_ptr<SpeechEndpoint> endpoint_;
-  std::thread thread_;
-  std::string proxy_;
+  std::unique_ptr<site_store::AssetStore> store_;
+  std::unique_ptr<site_store::SiteRequestHandler> handler_;
+  std::unique_ptr<SiteProxyServer> proxy_;
 };
 
 struct Reply {
@@ -150,7 +135,7 @@ Reply send(const std::string& proxy, const Request& request) {
 
 double seconds_of(const std::string& body) {
   const std::vector<std::uint8_t> bytes(body.begin(), body.end());
-  const auto f = testing::read_wav_header(bytes);
+  const auto f = local_voice::testing::read_wav_header(bytes);
   return static_cast<double>(f.data_size) / f.byte_rate;
 }
 
@@ -158,12 +143,13 @@ std::string body_with_input(const std::string& input) {
   return R"({"model":"tts-1","input":")" + input + R"("})";
 }
 
-class SpeechEndpointTest : public ::testing::Test {
+class SpeechRouteTest : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_FALSE(server_.proxy().empty()); }
   Server server_;
 };
 
-TEST_F(SpeechEndpointTest, SpeaksThePageTextAsAWavForTheAppOrigin) {
+TEST_F(SpeechRouteTest, SpeaksThePageTextAsAWavForTheAppOrigin) {
   const Reply reply = send(server_.proxy(), {});
   ASSERT_EQ(reply.code, CURLE_OK);
   EXPECT_EQ(reply.status, 200) << reply.body;
@@ -181,7 +167,7 @@ TEST_F(SpeechEndpointTest, SpeaksThePageTextAsAWavForTheAppOrigin) {
   EXPECT_GT(seconds_of(more.body), 2 * seconds_of(reply.body));
 }
 
-TEST_F(SpeechEndpointTest, AnswersThePreflightOfTheAppOriginOnly) {
+TEST_F(SpeechRouteTest, AnswersThePreflightOfTheAppOriginOnly) {
   Request preflight;
   preflight.method = "OPTIONS";
   preflight.headers = {"Origin: " + kOrigin, "Access-Control-Request-Method: POST",
@@ -198,7 +184,7 @@ TEST_F(SpeechEndpointTest, AnswersThePreflightOfTheAppOriginOnly) {
   EXPECT_EQ(refused.header("access-control-allow-origin"), "");
 }
 
-TEST_F(SpeechEndpointTest, RefusesWhatIsNotTheSpeechRequestOfTheAppsPages) {
+TEST_F(SpeechRouteTest, RefusesWhatIsNotTheSpeechRequestOfTheAppsPages) {
   struct Case {
     std::string what;
     Request request;
@@ -216,7 +202,8 @@ TEST_F(SpeechEndpointTest, RefusesWhatIsNotTheSpeechRequestOfTheAppsPages) {
       {"another origin", with([](Request& r) { r.headers[0] = "Origin: http://elsewhere.example"; }), 403},
       {"no origin", with([](Request& r) { r.headers.erase(r.headers.begin()); }), 403},
       {"the app origin on another port", with([](Request& r) { r.headers[0] = "Origin: " + kOrigin + ":8080"; }), 403},
-      {"another path", with([](Request& r) { r.url = "http://speech.vellomira.localhost/v1/other"; }), 404},
+      {"another path", with([](Request& r) { r.url = "http://" + kBuiltIn.host + "/v1/other"; }), 404},
+      {"another port", with([](Request& r) { r.url = "http://" + kBuiltIn.host + ":8080" + kBuiltIn.path; }), 403},
       {"GET", with([](Request& r) { r.method = "GET"; }), 405},
       {"not JSON", with([](Request& r) { r.headers[2] = "Content-Type: text/plain"; }), 415},
       {"broken JSON", with([](Request& r) { r.body = "{\"input\":"; }), 400},
@@ -233,7 +220,7 @@ TEST_F(SpeechEndpointTest, RefusesWhatIsNotTheSpeechRequestOfTheAppsPages) {
   }
 }
 
-TEST_F(SpeechEndpointTest, ServesOtherRequestsWhileALongTextIsSpoken) {
+TEST_F(SpeechRouteTest, ServesOtherRequestsWhileALongTextIsSpoken) {
   std::string lesson;
   while (lesson.size() < 15000) lesson += "子曰：学而时习之，不亦说乎？有朋自远方来，不亦乐乎？人不知而不愠，不亦君子乎？";
   std::mutex mutex;
@@ -259,7 +246,7 @@ TEST_F(SpeechEndpointTest, ServesOtherRequestsWhileALongTextIsSpoken) {
   EXPECT_EQ(finished.back(), "long 200") << "the quick requests waited for the synthesis";
 }
 
-TEST_F(SpeechEndpointTest, AClientThatLeavesDuringSynthesisLeavesTheServerWell) {
+TEST_F(SpeechRouteTest, AClientThatLeavesDuringSynthesisLeavesTheServerWell) {
   std::string text;
   while (text.size() < 6000) text += "温故而知新，可以为师矣。";
   Request impatient;
@@ -271,4 +258,4 @@ TEST_F(SpeechEndpointTest, AClientThatLeavesDuringSynthesisLeavesTheServerWell) 
 }
 
 }  // namespace
-}  // namespace vellomira::local_voice
+}  // namespace vellomira::shell
