@@ -1,10 +1,12 @@
-// How long the local voice takes to turn a whole lesson into a WAV file: the time before
-// the page can start playing it, less the transfer to the web view.
+// How long the local voice takes to turn a whole lesson into one WAV file. This is why the
+// page asks it sentence group by sentence group: a whole lesson in one request would keep
+// the reader waiting for seconds. The time to the start of playback, as the reader sees
+// it, is measured by readaloud_start.mjs next to this file.
 //
 //   local_voice_bench [--rounds N] [--lesson FILE]
 //
-// The text is the body of a lesson file of the course (its longest by default, volume 01
-// lesson 2711), without the block markers, as the page would send it.
+// The text is the body of a lesson file of the course (by default the longest, volume 12
+// lesson 3121), without the block markers, as the page would send it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,7 +52,7 @@ std::size_t characters(const std::string& utf8) {
 
 int main(int argc, char** argv) {
   int rounds = 5;
-  std::string lesson = std::string(VELLOMIRA_CONTENT_DIR) + "/vellomiratheon-01/2711.txt";
+  std::string lesson = std::string(VELLOMIRA_CONTENT_DIR) + "/vellomiratheon-12/3121.txt";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
   std::sort(ms.begin(), ms.end());
   std::printf("text: %zu characters (%zu bytes); audio: %.1f s, WAV %zu bytes\n", characters(text), text.size(),
               seconds, bytes);
-  std::printf("synthesis, median of %d: %.0f ms (min %.0f, max %.0f); target: playing within 1000 ms\n", rounds,
+  std::printf("whole text in one synthesis, median of %d: %.0f ms (min %.0f, max %.0f)\n", rounds,
               ms[ms.size() / 2], ms.front(), ms.back());
   return 0;
 }
