@@ -8,6 +8,7 @@
 #include "shell/gtk/window_module.h"
 #include "shell/gtk/web_contexts.h"
 #include "shell/gtk/window_handle.h"
+#include "shell/site_proxy/speech_route.h"
 
 namespace vellomira::shell::gtk {
 namespace {
@@ -112,7 +113,10 @@ GtkShell::~GtkShell() = default;
 ShellError GtkShell::start() {
   const config::AppConfig& config = *context_.config;
   site_handler_ = std::make_unique<site_store::SiteRequestHandler>(*context_.assets, std::string(config.app_origin));
-  auto proxy = SiteProxyServer::start(*site_handler_, std::string(config.app_origin_host));
+  SiteProxyOptions proxy_options;
+  proxy_options.app_host = std::string(config.app_origin_host);
+  add_speech_route(proxy_options, std::string(config.app_origin));
+  auto proxy = SiteProxyServer::start(*site_handler_, std::move(proxy_options));
   if (!proxy) return "cannot start the app origin: " + proxy.error().message;
   proxy_ = std::move(proxy).value();
 

@@ -1,13 +1,16 @@
-// vellomira-site-server: the app origin's proxy over the embedded site, without a window,
-// for browser tests. Prints "listening on 127.0.0.1:PORT" as its first line, then serves
-// until it receives SIGINT or SIGTERM. Point a browser's HTTP proxy at that address and
+// vellomira-site-server: the app origin's proxy over the embedded site, with the local
+// voice's host name as in the reader, without a window, for browser tests. Prints
+// "listening on 127.0.0.1:PORT" as its first line, then serves until it receives SIGINT
+// or SIGTERM. Point a browser's HTTP proxy at that address and
 // open http://vellomira.localhost/.
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 #include "config/app_config.h"
 #include "shell/site_proxy/site_proxy_server.h"
+#include "shell/site_proxy/speech_route.h"
 #include "site_store/embedded_site.h"
 
 int main() {
@@ -22,7 +25,10 @@ int main() {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   const site_store::SiteRequestHandler handler(site_store::embedded_asset_store(), std::string(config.app_origin));
-  auto started = shell::SiteProxyServer::start(handler, std::string(config.app_origin_host));
+  shell::SiteProxyOptions options;
+  options.app_host = std::string(config.app_origin_host);
+  shell::add_speech_route(options, std::string(config.app_origin));
+  auto started = shell::SiteProxyServer::start(handler, std::move(options));
   if (!started) {
     std::fprintf(stderr, "vellomira-site-server: %s\n", started.error().message.c_str());
     return 1;

@@ -10,6 +10,7 @@ import { startFakeSpeechService, EXPECTED_BODY_KEYS } from './support/fake-speec
 
 const settings = JSON.parse(readFileSync(new URL('../../site/settings.json', import.meta.url), 'utf8'));
 const ENDPOINTS = settings.speech.endpoints;
+const LOCAL_ENDPOINT = settings.speech.localEndpoint;
 const TOKEN = settings.speech.token;
 const HOSTS = ENDPOINTS.map((url) => new URL(url).hostname);
 const [PRIMARY, FALLBACK] = HOSTS;
@@ -171,15 +172,21 @@ test('a failing primary endpoint falls back to the second with the same body', a
   }
 });
 
-test('both endpoints down: the alert, the button idle, and the next press asks again', async () => {
+test('both remote endpoints and the local voice down: the alert, the button idle, and the next press asks again', async () => {
   const { page, seen } = await openLesson();
   speech.setBehaviour(PRIMARY, 'error');
   speech.setBehaviour(FALLBACK, 'drop');
+  const localAsked = [];
+  await page.route(LOCAL_ENDPOINT, (route) => {
+    localAsked.push(route.request().method());
+    return route.abort('connectionrefused');
+  });
   await page.click(BUTTON);
   await until(() => seen.alerts.length > 0);
   assert.deepEqual(seen.alerts, ['语音服务暂时不可用，请稍后再试。']);
   assert.deepEqual(await buttonState(page), IDLE);
   assert.deepEqual(hostsInOrder(), [PRIMARY, FALLBACK]);
+  assert.ok(localAsked.length > 0, 'the local voice was asked last');
 
   speech.reset();
   await page.click(BUTTON);

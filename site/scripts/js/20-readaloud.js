@@ -1,10 +1,14 @@
 // Read-aloud: sends the page text to the speech service and plays the answer
 // through one audio element; a press while playing stops, the next replays.
+// When both remote endpoints fail, the reader's own voice answers the same request
+// without any network; it is asked sentence group by sentence group, so that a whole
+// lesson starts playing as soon as its first sentences are spoken.
 (function () {
   'use strict';
 
   // Endpoint addresses and token are site settings, written in by the site build.
   var API_ENDPOINTS = /*@setting speech.endpoints*/null;
+  var LOCAL_ENDPOINT = /*@setting speech.localEndpoint*/null;
   var API_CONFIG = {
     token: /*@setting speech.token*/null,
     payload: {
@@ -29,11 +33,20 @@
   var MIN_TEXT_LENGTH = 5;
   var MEDIA_ERR_DECODE = 3;
   var MEDIA_ERR_SRC_NOT_SUPPORTED = 4;
+  // The first group is short so that playback starts at once; the later ones are
+  // spoken while the earlier ones play.
+  var FIRST_SEGMENT_CHARS = 80;
+  var SEGMENT_CHARS = 400;
+  var SENTENCE_END = /[^。！？；!?;\n]*[。！？；!?;\n]+|[^。！？；!?;\n]+$/g;
 
   var audio = null;
   var isLoading = false;
   var isPlaying = false;
   var $btnIcon = null;
+  // Local voice audio of this page: [{ text, promise, url }], played in order from
+  // `segmentIndex`; null while the audio (if any) came from the remote service.
+  var segments = null;
+  var segmentIndex = 0;
 
   function jq() {
     return window.jQuery;
@@ -89,6 +102,7 @@
     audio.autoplay = true;
     audio.preload = 'auto';
     audio.addEventListener('ended', function () {
+      if (isPlaying && playNextSegment()) return;
       // The warm-up clip is shorter than this, so its end leaves the button alone.
       if (audio.duration > 0.5) {
         isPlaying = false;
@@ -103,6 +117,7 @@
       // Audio the element cannot decode would fail the same way on every replay:
       // drop it, so that the next press asks the service again.
       if (code === MEDIA_ERR_DECODE || code === MEDIA_ERR_SRC_NOT_SUPPORTED) {
+        segments = null;
         audio.removeAttribute('src');
         audio.load();
       }
@@ -138,17 +153,11 @@
     return $copy.text();
   }
 
-  function executeTTSFetch(text, i) {
-    if (i >= API_ENDPOINTS.length) {
-      alert('语音服务暂时不可用，请稍后再试。');
-      resetPlayer();
-      return;
-    }
-    var url = API_ENDPOINTS[i];
+  // One speech request; resolves with the audio as a blob of the given type.
+  function requestSpeech(url, text, type) {
     var body = JSON.parse(JSON.stringify(API_CONFIG.payload));
     body.input = text;
-
-    fetch(url, {
+    return fetch(url, {
       method: 'POST',
       headers: {
         'Authorization': 'Bearer ' + API_CONFIG.token,
@@ -161,8 +170,28 @@
       }
       return response.arrayBuffer();
     }).then(function (data) {
-      var blob = new Blob([data], { type: 'audio/mpeg' });
+      return new Blob([data], { type: type });
+    });
+  }
+
+  function serviceUnavailable() {
+    alert('语音服务暂时不可用，请稍后再试。');
+    resetPlayer();
+  }
+
+  function executeTTSFetch(text, i) {
+    if (i === API_ENDPOINTS.length && LOCAL_ENDPOINT) {
+      speakLocally(text);
+      return;
+    }
+    if (i >= API_ENDPOINTS.length) {
+      serviceUnavailable();
+      return;
+    }
+    var url = API_ENDPOINTS[i];
+    requestSpeech(url, text, 'audio/mpeg').then(function (blob) {
       if (!isLoading) return;
+      segments = null;
       audio.src = URL.createObjectURL(blob);
       audio.load();
       triggerPlay();
@@ -170,6 +199,79 @@
       console.warn('接口 ' + url + ' 失败:', err);
       executeTTSFetch(text, i + 1);
     });
+  }
+
+  // Sentence groups for the local voice: whole sentences, the first group short.
+  function splitIntoSegments(text) {
+    var sentences = text.match(SENTENCE_END) || [text];
+    var groups = [];
+    var current = '';
+    sentences.forEach(function (sentence) {
+      var limit = groups.length === 0 ? FIRST_SEGMENT_CHARS : SEGMENT_CHARS;
+      if (current && current.length + sentence.length > limit) {
+        groups.push(current);
+        current = '';
+      }
+      current += sentence;
+    });
+    if (current) groups.push(current);
+    return groups.filter(function (group) {
+      return group.trim() !== '';
+    });
+  }
+
+  // Asks the local voice for one group, once; later calls share the answer.
+  function segmentAudio(segment) {
+    if (!segment.promise) {
+      segment.promise = requestSpeech(LOCAL_ENDPOINT, segment.text, 'audio/wav').then(function (blob) {
+        segment.url = URL.createObjectURL(blob);
+        return segment.url;
+      });
+    }
+    return segment.promise;
+  }
+
+  function playSegment(index, url) {
+    segmentIndex = index;
+    audio.src = url;
+    audio.load();
+    triggerPlay();
+    // The next group is spoken while this one plays.
+    if (index + 1 < segments.length) segmentAudio(segments[index + 1]).catch(function () {});
+  }
+
+  function speakLocally(text) {
+    var own = splitIntoSegments(text).map(function (part) {
+      return { text: part, promise: null, url: null };
+    });
+    segments = own;
+    segmentAudio(own[0]).then(function (url) {
+      if (!isLoading || segments !== own) return;
+      playSegment(0, url);
+    }).catch(function (err) {
+      console.warn('接口 ' + LOCAL_ENDPOINT + ' 失败:', err);
+      if (segments === own) segments = null;
+      serviceUnavailable();
+    });
+  }
+
+  // At the end of a local voice group, goes on with the next one; false when there
+  // is none, so the end is handled as the end of the whole audio.
+  function playNextSegment() {
+    if (!segments || audio.src !== segments[segmentIndex].url || segmentIndex + 1 >= segments.length) return false;
+    var own = segments;
+    var next = segmentIndex + 1;
+    isPlaying = false;
+    isLoading = true;
+    updateButtonState();
+    segmentAudio(own[next]).then(function (url) {
+      if (!isLoading || segments !== own) return;
+      playSegment(next, url);
+    }).catch(function (err) {
+      console.warn('接口 ' + LOCAL_ENDPOINT + ' 失败:', err);
+      if (segments === own) resetPlayer();
+    });
+    return true;
   }
 
   function handleTTS(e) {
@@ -182,7 +284,9 @@
     }
     var src = audio.src;
     if (src && src !== SILENT_WAV && src.indexOf('data:') !== 0) {
-      triggerPlay();
+      // A replay of the local voice starts again from its first group.
+      if (segments && segments[0].url && segmentIndex !== 0) playSegment(0, segments[0].url);
+      else triggerPlay();
       return;
     }
 

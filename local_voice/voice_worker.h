@@ -1,0 +1,51 @@
+// Runs speech synthesis off the calling thread: a server thread hands a text over and
+// goes on serving; the answer comes back through a callback when the WAV is ready.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vellomira/result.hpp"
+
+namespace vellomira::local_voice {
+
+class VoiceWorker {
+ public:
+  using Done = std::function<void(Result<std::vector<std::uint8_t>>)>;
+
+  VoiceWorker();
+  // Cuts the synthesis under way short (its callback gets "speech synthesis cancelled"),
+  // drops the ones still waiting (their callbacks are not called) and joins the thread.
+  ~VoiceWorker();
+  VoiceWorker(const VoiceWorker&) = delete;
+  VoiceWorker& operator=(const VoiceWorker&) = delete;
+
+  // Queues one synthesis and returns at once. `done` runs on the worker thread with the
+  // WAV file or the error of synthesize_wav; it must hand its result back to the
+  // caller's own thread itself. Requests are served in the order they were submitted.
+  void submit(std::string text, std::string voice, Done done);
+
+ private:
+  struct Job {
+    std::string text;
+    std::string voice;
+    Done done;
+  };
+
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;  // last: started once the members above exist
+};
+
+}  // namespace vellomira::local_voice

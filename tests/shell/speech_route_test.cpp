@@ -1,0 +1,261 @@
+// The local voice's host name on the real app-origin proxy, asked over loopback with
+// libcurl as the page asks it: the speech request, its preflight, the refusals, and
+// other requests served while a long text is spoken.
+#include "shell/site_proxy/speech_route.h"
+
+#include <brotli/encode.h>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "local_voice/endpoint/speech_endpoint.h"
+#include "local_voice/wav.h"
+#include "shell/site_proxy/site_proxy_server.h"
+#include "site_store/asset_store.h"
+#include "site_store/asset_table.h"
+#include "site_store/site_request_handler.h"
+#include "tests/local_voice/wav_reader.h"
+
+namespace vellomira::shell {
+namespace {
+
+using local_voice::kWavHeaderSize;
+
+const std::string kOrigin = "http://vellomira.localhost";
+const local_voice::SpeechEndpointSettings kBuiltIn = local_voice::built_in_speech_endpoint(kOrigin);
+const std::string kToken = kBuiltIn.token;
+const std::string kUrl = "http://" + kBuiltIn.host + kBuiltIn.path;
+const std::string kBody =
+    R"({"model":"tts-1","voice":"zh-CN-YunjianNeural","speed":1,"input":"学而时习之，不亦说乎。"})";
+const std::string kHome = "<!DOCTYPE html><html><body>home</body></html>";
+
+std::string brotli(const std::string& bytes) {
+  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
+  std::size_t size = out.size();
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                        reinterpret_cast<const uint8_t*>(bytes.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+  out.resize(size);
+  return out;
+}
+
+// The proxy as the reader starts it: the app origin and the local voice's route.
+class Server {
+ public:
+  Server() {
+    std::map<std::string, std::string, std::less<>> streams;
+    streams["/index.html"] = brotli(kHome);
+    store_ = std::make_unique<site_store::AssetStore>(
+        std::make_unique<const site_store::MapAssetTable>(std::move(streams)));
+    handler_ = std::make_unique<site_store::SiteRequestHandler>(*store_, kOrigin);
+    SiteProxyOptions options;
+    options.app_host = "vellomira.localhost";
+    add_speech_route(options, kOrigin);
+    auto started = SiteProxyServer::start(*handler_, std::move(options));
+    if (started) proxy_ = std::move(started).value();
+  }
+  std::string proxy() const { return proxy_ ? proxy_->proxy_url() : ""; }
+
+ private:
+  std::unique_ptr<site_store::AssetStore> store_;
+  std::unique_ptr<site_store::SiteRequestHandler> handler_;
+  std::unique_ptr<SiteProxyServer> proxy_;
+};
+
+struct Reply {
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  std::string body;
+  std::map<std::string, std::string> headers;  // lower-case names
+  std::string header(const std::string& name) const {
+    auto it = headers.find(name);
+    return it == headers.end() ? "" : it->second;
+  }
+};
+
+struct Request {
+  std::string method = "POST";
+  std::string url = kUrl;
+  std::vector<std::string> headers = {"Origin: " + kOrigin, "Authorization: Bearer " + kToken,
+                                      "Content-Type: application/json"};
+  std::string body = kBody;
+  long timeout_ms = 60000;
+};
+
+Reply send(const std::string& proxy, const Request& request) {
+  Reply reply;
+  CURL* curl = curl_easy_init();
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeout_ms);
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  if (request.method == "POST") {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+  } else if (request.method == "OPTIONS" || request.method == "GET") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, request.method == "OPTIONS" ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  curl_slist* list = nullptr;
+  for (const auto& h : request.headers) list = curl_slist_append(list, h.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+  });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
+    std::string line(data, size * n);
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      std::string name = line.substr(0, colon);
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      std::string value = line.substr(colon + 1);
+      value.erase(0, value.find_first_not_of(' '));
+      value.erase(value.find_last_not_of("\r\n ") + 1);
+      (*static_cast<std::map<std::string, std::string>*>(out))[name] = value;
+    }
+    return size * n;
+  });
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
+  reply.code = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl_slist_free_all(list);
+  curl_easy_cleanup(curl);
+  return reply;
+}
+
+double seconds_of(const std::string& body) {
+  const std::vector<std::uint8_t> bytes(body.begin(), body.end());
+  const auto f = local_voice::testing::read_wav_header(bytes);
+  return static_cast<double>(f.data_size) / f.byte_rate;
+}
+
+std::string body_with_input(const std::string& input) {
+  return R"({"model":"tts-1","input":")" + input + R"("})";
+}
+
+class SpeechRouteTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(server_.proxy().empty()); }
+  Server server_;
+};
+
+TEST_F(SpeechRouteTest, SpeaksThePageTextAsAWavForTheAppOrigin) {
+  const Reply reply = send(server_.proxy(), {});
+  ASSERT_EQ(reply.code, CURLE_OK);
+  EXPECT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(reply.header("content-type"), "audio/wav");
+  EXPECT_EQ(reply.header("access-control-allow-origin"), kOrigin);
+  ASSERT_GT(reply.body.size(), kWavHeaderSize);
+  EXPECT_EQ(reply.body.substr(0, 4), "RIFF");
+  EXPECT_EQ(reply.body.substr(8, 8), "WAVEfmt ");
+  EXPECT_GT(seconds_of(reply.body), 1.0);
+
+  Request longer;
+  longer.body = body_with_input("学而时习之，不亦说乎。有朋自远方来，不亦乐乎。人不知而不愠，不亦君子乎。");
+  const Reply more = send(server_.proxy(), longer);
+  ASSERT_EQ(more.status, 200);
+  EXPECT_GT(seconds_of(more.body), 2 * seconds_of(reply.body));
+}
+
+TEST_F(SpeechRouteTest, AnswersThePreflightOfTheAppOriginOnly) {
+  Request preflight;
+  preflight.method = "OPTIONS";
+  preflight.headers = {"Origin: " + kOrigin, "Access-Control-Request-Method: POST",
+                       "Access-Control-Request-Headers: authorization,content-type"};
+  const Reply ok = send(server_.proxy(), preflight);
+  EXPECT_EQ(ok.status, 204);
+  EXPECT_EQ(ok.header("access-control-allow-origin"), kOrigin);
+  EXPECT_EQ(ok.header("access-control-allow-methods"), "POST");
+  EXPECT_EQ(ok.header("access-control-allow-headers"), "Authorization, Content-Type");
+
+  preflight.headers[0] = "Origin: http://elsewhere.example";
+  const Reply refused = send(server_.proxy(), preflight);
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.header("access-control-allow-origin"), "");
+}
+
+TEST_F(SpeechRouteTest, RefusesWhatIsNotTheSpeechRequestOfTheAppsPages) {
+  struct Case {
+    std::string what;
+    Request request;
+    long status;
+  };
+  auto with = [](auto change) {
+    Request r;
+    change(r);
+    return r;
+  };
+  const Case cases[] = {
+      {"no token", with([](Request& r) { r.headers.erase(r.headers.begin() + 1); }), 401},
+      {"wrong token", with([](Request& r) { r.headers[1] = "Authorization: Bearer 654321"; }), 401},
+      {"token without the scheme", with([](Request& r) { r.headers[1] = "Authorization: " + kToken; }), 401},
+      {"another origin", with([](Request& r) { r.headers[0] = "Origin: http://elsewhere.example"; }), 403},
+      {"no origin", with([](Request& r) { r.headers.erase(r.headers.begin()); }), 403},
+      {"the app origin on another port", with([](Request& r) { r.headers[0] = "Origin: " + kOrigin + ":8080"; }), 403},
+      {"another path", with([](Request& r) { r.url = "http://" + kBuiltIn.host + "/v1/other"; }), 404},
+      {"another port", with([](Request& r) { r.url = "http://" + kBuiltIn.host + ":8080" + kBuiltIn.path; }), 403},
+      {"GET", with([](Request& r) { r.method = "GET"; }), 405},
+      {"not JSON", with([](Request& r) { r.headers[2] = "Content-Type: text/plain"; }), 415},
+      {"broken JSON", with([](Request& r) { r.body = "{\"input\":"; }), 400},
+      {"no input", with([](Request& r) { r.body = R"({"model":"tts-1"})"; }), 400},
+      {"input not text", with([](Request& r) { r.body = R"({"input":42})"; }), 400},
+      {"blank input", with([](Request& r) { r.body = body_with_input("  \\n "); }), 400},
+      {"oversized body", with([](Request& r) { r.body = body_with_input(std::string(2 << 20, 'a')); }), 413},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = send(server_.proxy(), c.request);
+    ASSERT_EQ(reply.code, CURLE_OK) << c.what;
+    EXPECT_EQ(reply.status, c.status) << c.what;
+    EXPECT_NE(reply.header("content-type"), "audio/wav") << c.what;
+  }
+}
+
+TEST_F(SpeechRouteTest, ServesOtherRequestsWhileALongTextIsSpoken) {
+  std::string lesson;
+  while (lesson.size() < 15000) lesson += "子曰：学而时习之，不亦说乎？有朋自远方来，不亦乐乎？人不知而不愠，不亦君子乎？";
+  std::mutex mutex;
+  std::vector<std::string> finished;
+  std::thread long_one([&] {
+    Request r;
+    r.body = body_with_input(lesson);
+    const Reply reply = send(server_.proxy(), r);
+    std::lock_guard lock(mutex);
+    finished.push_back("long " + std::to_string(reply.status));
+  });
+  // Give the long request time to reach the worker; then ten quick ones go through.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 10; ++i) {
+    Request quick;
+    quick.headers[1] = "Authorization: Bearer wrong";
+    const Reply reply = send(server_.proxy(), quick);
+    std::lock_guard lock(mutex);
+    finished.push_back("quick " + std::to_string(reply.status));
+  }
+  long_one.join();
+  ASSERT_EQ(finished.size(), 11u);
+  EXPECT_EQ(finished.back(), "long 200") << "the quick requests waited for the synthesis";
+}
+
+TEST_F(SpeechRouteTest, AClientThatLeavesDuringSynthesisLeavesTheServerWell) {
+  std::string text;
+  while (text.size() < 6000) text += "温故而知新，可以为师矣。";
+  Request impatient;
+  impatient.body = body_with_input(text);
+  impatient.timeout_ms = 50;
+  EXPECT_EQ(send(server_.proxy(), impatient).code, CURLE_OPERATION_TIMEDOUT);
+  const Reply after = send(server_.proxy(), {});
+  EXPECT_EQ(after.status, 200);
+}
+
+}  // namespace
+}  // namespace vellomira::shell
