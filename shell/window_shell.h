@@ -38,7 +38,7 @@ class WindowHandle {
   virtual void close() const = 0;
   // Calls the page's registered callback `callback_id` with `payload` (queued to the UI
   // thread). The value is handed to the page as a function argument, never as script text.
-  virtual void run_callback(std::int64_t callback_id, nlohmann::json payload) const = 0;
+  virtual void run_callback(std::int64_t callback_id, nlohmann::ordered_json payload) const = 0;
 };
 using Window = std::shared_ptr<const WindowHandle>;
 
@@ -85,15 +85,15 @@ class Plugin {
 // One page-to-host call.
 struct Invocation {
   std::string command;
-  nlohmann::json arguments;  // an object of named arguments
+  nlohmann::ordered_json arguments;  // an object of named arguments
   std::string window_label;
   std::string webview_label;
   std::string origin;  // the calling page's address
   // Settles the call: ok with a JSON value, or rejected with a JSON value. Callable from
   // any thread; only the first call counts.
-  std::function<void(bool ok, nlohmann::json value)> reply;
+  std::function<void(bool ok, nlohmann::ordered_json value)> reply;
 
-  void resolve(nlohmann::json value) const { reply(true, std::move(value)); }
+  void resolve(nlohmann::ordered_json value) const { reply(true, std::move(value)); }
   void reject(std::string message) const { reply(false, std::move(message)); }
 };
 

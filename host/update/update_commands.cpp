@@ -17,7 +17,7 @@
 namespace vellomira::host {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using updater::PendingUpdate;
 using CheckOutcome = updater::Expected<std::optional<PendingUpdate>>;
 namespace fs = std::filesystem;
@@ -132,7 +132,7 @@ std::string desktop_installer_name(const std::string& version) {
 void check_for_update(const shell::Application& app, const shell::Invocation& call) {
   check_then(app, [call](CheckOutcome found) {
     if (!found) return call.reject(found.error().message);
-    json status = json::object();  // keys in this order, always present
+    json status = json::object();  // keys in this order, always present (an ordered object)
     status["available"] = found->has_value();
     status["version"] = found->has_value() ? json((*found)->version) : json();
     status["body"] = found->has_value() && (*found)->body ? json(*(*found)->body) : json();

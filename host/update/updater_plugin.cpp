@@ -9,7 +9,7 @@
 namespace vellomira::host {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using updater::Bytes;
 using updater::PendingUpdate;
 
@@ -80,7 +80,7 @@ void check(UpdaterPlugin& plugin, const shell::Application& app, const shell::In
                          {"version", update->version},
                          {"date", *date ? json(**date) : json()},
                          {"body", update->body ? json(*update->body) : json()},
-                         {"rawJson", update->raw_json}};
+                         {"rawJson", json::parse(update->raw_json.dump())}};
     json with_rid = {{"rid", app->resources().add(update)}};
     with_rid.update(answer);
     call.resolve(with_rid);

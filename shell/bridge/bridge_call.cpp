@@ -4,7 +4,7 @@
 
 namespace vellomira::shell {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 Result<BridgeCall> parse_bridge_message(std::string_view message_json) {
   const json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);

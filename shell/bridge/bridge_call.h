@@ -13,7 +13,7 @@ namespace vellomira::shell {
 
 struct BridgeCall {
   std::string command;
-  nlohmann::json arguments;  // always an object
+  nlohmann::ordered_json arguments;  // always an object
   std::string caller_url;    // the calling frame's address, read in the bridge's own world
 };
 
@@ -37,6 +37,6 @@ Result<std::int64_t> channel_argument(const Invocation& call, std::string_view n
 std::string invalid_arguments_message(std::string_view command, std::string_view argument, std::string_view problem);
 
 // JSON text that is always written, whatever the strings hold (invalid UTF-8 is replaced).
-std::string to_json_text(const nlohmann::json& value);
+std::string to_json_text(const nlohmann::ordered_json& value);
 
 }  // namespace vellomira::shell

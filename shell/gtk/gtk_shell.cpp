@@ -89,13 +89,13 @@ GtkShell::GtkShell(const Builder& builder, AppContext context)
     return record ? record->window : nullptr;
   });
   bridge_sink_ = [this](const std::string& label, const std::string& message,
-                        std::function<void(bool, nlohmann::json)> reply) {
+                        std::function<void(bool, nlohmann::ordered_json)> reply) {
     on_bridge_message(label, message, std::move(reply));
   };
 }
 
 void GtkShell::on_bridge_message(const std::string& label, const std::string& message,
-                                 std::function<void(bool, nlohmann::json)> reply) {
+                                 std::function<void(bool, nlohmann::ordered_json)> reply) {
   Result<BridgeCall> call = parse_bridge_message(message);
   if (!call) return reply(false, call.error().message);
   Invocation invocation;
@@ -334,7 +334,7 @@ void GtkShell::close_now(const std::string& label) {
   if (WindowRecord* record = find(label)) gtk_widget_destroy(record->window);
 }
 
-void GtkShell::run_callback_now(const std::string& label, std::int64_t id, const nlohmann::json& payload) {
+void GtkShell::run_callback_now(const std::string& label, std::int64_t id, const nlohmann::ordered_json& payload) {
   if (WindowRecord* record = find(label)) run_page_callback(record->view, id, payload);
 }
 

@@ -49,7 +49,7 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   void evaluate_now(const std::string& label, std::string script);
   void evaluate_function_now(const std::string& label, const std::string& body, WindowHandle::ScriptResult done);
   void close_now(const std::string& label);
-  void run_callback_now(const std::string& label, std::int64_t id, const nlohmann::json& payload);
+  void run_callback_now(const std::string& label, std::int64_t id, const nlohmann::ordered_json& payload);
   bool window_exists(const std::string& label) const;
 
  private:
@@ -67,7 +67,7 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   WindowRecord* find(const std::string& label);
   std::string start_address(const config::WindowConfig& settings) const;
   void on_bridge_message(const std::string& label, const std::string& message,
-                         std::function<void(bool, nlohmann::json)> reply);
+                         std::function<void(bool, nlohmann::ordered_json)> reply);
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer shell);
   static void on_view_close(WebKitWebView* view, gpointer window);

@@ -50,7 +50,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   const std::string message = json ? json : "";
   g_free(json);
   std::shared_ptr<PendingReply> pending = hold_reply(reply, jsc_value_get_context(value));
-  (*handler->sink)(handler->window_label, message, [pending](bool ok, nlohmann::json answer) {
+  (*handler->sink)(handler->window_label, message, [pending](bool ok, nlohmann::ordered_json answer) {
     if (pending->settled.exchange(true)) return;
     post_to_ui_thread([pending, ok, text = to_json_text(answer)] {
       if (ok) {
@@ -82,7 +82,7 @@ void install_page_bridge(WebKitUserContentManager* content, const std::string& w
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kBridgeWorld);
 }
 
-void run_page_callback(WebKitWebView* view, std::int64_t id, const nlohmann::json& payload) {
+void run_page_callback(WebKitWebView* view, std::int64_t id, const nlohmann::ordered_json& payload) {
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert_value(&arguments, "id", g_variant_new_int64(id));

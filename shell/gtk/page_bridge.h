@@ -14,7 +14,7 @@ namespace vellomira::shell::gtk {
 // Called on the UI thread for every message; `reply` may be called from any thread, and
 // only its first call counts.
 using BridgeMessageSink = std::function<void(const std::string& window_label, const std::string& message_json,
-                                             std::function<void(bool ok, nlohmann::json value)> reply)>;
+                                             std::function<void(bool ok, nlohmann::ordered_json value)> reply)>;
 
 // Adds the bridge scripts (then `extra_scripts`) to `content` and routes its messages to
 // `sink`. `sink` must outlive the content manager.
@@ -22,6 +22,6 @@ void install_page_bridge(WebKitUserContentManager* content, const std::string& w
                          const std::vector<std::string>& extra_scripts, const BridgeMessageSink* sink);
 
 // Runs the page's callback `id` with `payload`, passed as a function argument.
-void run_page_callback(WebKitWebView* view, std::int64_t id, const nlohmann::json& payload);
+void run_page_callback(WebKitWebView* view, std::int64_t id, const nlohmann::ordered_json& payload);
 
 }  // namespace vellomira::shell::gtk

@@ -27,7 +27,7 @@ void GtkWindowHandle::evaluate_function(std::string function_body, ScriptResult 
   });
 }
 
-void GtkWindowHandle::run_callback(std::int64_t callback_id, nlohmann::json payload) const {
+void GtkWindowHandle::run_callback(std::int64_t callback_id, nlohmann::ordered_json payload) const {
   post_to_ui_thread([weak = shell_, label = label_, callback_id, payload = std::move(payload)] {
     if (auto shell = weak.lock()) shell->run_callback_now(label, callback_id, payload);
   });

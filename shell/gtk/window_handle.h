@@ -17,7 +17,7 @@ class GtkWindowHandle final : public WindowHandle {
   ShellError evaluate_script(std::string script) const override;
   void evaluate_function(std::string function_body, ScriptResult done) const override;
   void close() const override;
-  void run_callback(std::int64_t callback_id, nlohmann::json payload) const override;
+  void run_callback(std::int64_t callback_id, nlohmann::ordered_json payload) const override;
 
  private:
   std::weak_ptr<GtkShell> shell_;

@@ -5,7 +5,7 @@
 namespace vellomira::shell::gtk {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json size_json(int width, int height) { return json{{"width", width}, {"height", height}}; }
 json position_json(int x, int y) { return json{{"x", x}, {"y", y}}; }

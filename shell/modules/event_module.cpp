@@ -6,7 +6,7 @@
 namespace vellomira::shell {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 Result<std::string> event_name(const Invocation& call) {
   auto name = string_argument(call, "event");

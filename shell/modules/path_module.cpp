@@ -8,7 +8,7 @@
 namespace vellomira::shell {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 std::string normalized(const std::string& path) {

@@ -8,7 +8,7 @@
 namespace vellomira::shell {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 std::string message(const std::string& call, const std::string& href = "http://vellomira.localhost/") {
   return json{{"call", call}, {"href", href}}.dump();

@@ -112,10 +112,9 @@ describe('a newer release', () => {
     mode.manifest = 'ok';
     mode.payload = 'ok';
     const reader = await startReader();
-    await reader.loaded(`${APP_ORIGIN}/`);
-    await waitForDialog(reader, (m) => m.startsWith('✅'));
     const { code } = await reader.exited;
     assert.equal(code, 0);
+    await new Promise((resolve) => setTimeout(resolve, 500)); // the last output lines still being read
 
     const seen = dialogs(reader);
     const offer = seen.find((d) => d.message.startsWith('New version'));
@@ -154,8 +153,10 @@ describe('a newer release', () => {
     await new Promise((resolve) => setTimeout(resolve, 1500));
     assert.deepEqual(requests.slice(mark).filter((u) => u !== '/manifest.json'), []);
     assert.equal(dialogs(reader).length, 1);
-    const status = await invoke(reader, 'check_for_update');
-    assert.equal(JSON.stringify(status), JSON.stringify(['ok', { available: true, version: VERSION, body: NOTES }]));
+    // Keys read in the page: the way back to the test does not keep their order.
+    const [keys, status] = await reader.run("const s = await window.__VELLOMIRA__.core.invoke('check_for_update'); return [Object.keys(s), s]");
+    assert.deepEqual(keys, ['available', 'version', 'body']);
+    assert.deepEqual(status, { available: true, version: VERSION, body: NOTES });
     assert.equal(await reader.quit(), 0);
   });
 });
@@ -198,9 +199,10 @@ describe('endpoints that fail', () => {
     mode.payload = 'stall';
     const reader = await startReader();
     await reader.send(':dialogs cancel');
+    await reader.loaded(`${APP_ORIGIN}/`);
     writeFileSync(path.join(reader.desktop, FILE_NAME), 'earlier copy');
     const outcome = await invoke(reader, 'download_and_install_update');
-    assert.equal(outcome[0], 'err');
+    assert.equal(outcome[0], "err", JSON.stringify(outcome));
     assert.match(outcome[1], /^Operation timed out after 30000 milliseconds with \d+ bytes received$/);
     assert.equal(readFileSync(path.join(reader.desktop, FILE_NAME), 'utf8'), 'earlier copy');
     assert.deepEqual(readdirSync(reader.desktop), [FILE_NAME]);
