@@ -1,5 +1,6 @@
 #pragma once
 // Answers a request of the web view under the app origin from the store.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,10 @@ struct SiteResponse {
   const std::string* header(std::string_view name) const;
 };
 
+// Every file answer carries its ETag and this: the web view keeps the file and reuses it
+// after a 304, but asks every time, so a new release's files show on their first load.
+inline constexpr std::string_view kSiteCacheControl = "no-cache";
+
 class SiteRequestHandler {
  public:
   // app_origin: scheme and host as the pages see them, e.g. "http://vellomira.localhost".
@@ -25,7 +30,10 @@ class SiteRequestHandler {
 
   // full_url: the whole request URL; query and fragment are ignored, and a URL
   // outside the app origin is answered with the home page.
-  SiteResponse handle(std::string_view full_url) const;
+  // if_none_match: the request's If-None-Match header, if it has one; when it names the
+  // resolved file's ETag the answer is 304 with no body, and nothing is decoded.
+  SiteResponse handle(std::string_view full_url,
+                      std::optional<std::string_view> if_none_match = std::nullopt) const;
 
   const std::string& app_origin() const { return app_origin_; }
 

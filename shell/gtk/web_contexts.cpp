@@ -22,9 +22,10 @@ WebKitWebContext* create_app_web_context(const std::string& identifier, const st
 
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  // The book is compiled into the executable: a disk cache would only risk serving an
-  // older release's pages after an update.
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Every page turn is a full load: the memory cache keeps the parsed styles, scripts and
+  // fonts between pages. Answers carry ETags and are revalidated, so no cache can show an
+  // older release's file.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
   return context;
 }
 
