@@ -19,9 +19,10 @@ struct SiteResponse {
   const std::string* header(std::string_view name) const;
 };
 
-// Every file answer carries its ETag and this: the web view keeps the file and reuses it
-// after a 304, but asks every time, so a new release's files show on their first load.
-inline constexpr std::string_view kSiteCacheControl = "no-cache";
+// Every file answer carries its ETag and this. Within one release the files never change,
+// so the web view reuses them without asking; its cache folder is named after the table's
+// fingerprint, so a new release starts from an empty cache and shows its files at once.
+inline constexpr std::string_view kSiteCacheControl = "max-age=31536000";
 
 class SiteRequestHandler {
  public:

@@ -18,19 +18,17 @@ async function recordSubresources(page, fn) {
   const session = await page.context().newCDPSession(page);
   await session.send('Network.enable');
   const seen = new Map();
+  const fromCache = new Set(); // reported before the response itself
+  session.on('Network.requestServedFromCache', ({ requestId }) => fromCache.add(requestId));
   session.on('Network.responseReceived', ({ requestId, response }) => {
     if (!SUBRESOURCE.test(response.url)) return;
     seen.set(requestId, { url: response.url, status: response.status, cached: response.fromDiskCache });
   });
-  session.on('Network.requestServedFromCache', ({ requestId }) => {
-    const entry = seen.get(requestId);
-    if (entry) entry.cached = true;
-  });
   await fn();
-  // Resources the memory cache serves are not network requests at all; the ones that
-  // reach the network show up here.
   await session.detach();
-  return [...seen.values()];
+  // Resources the memory cache serves are not network requests at all; the ones that
+  // reach the network layer show up here.
+  return [...seen].map(([id, r]) => ({ ...r, cached: r.cached || fromCache.has(id) }));
 }
 
 const bodyFetched = (r) => r.status === 200 && !r.cached;

@@ -241,7 +241,7 @@ TEST_F(SiteProxyTest, AnswersARevalidationOfAnUnchangedFileWith304) {
   ASSERT_EQ(first.status, 200);
   const std::string etag = first.header("etag");
   ASSERT_FALSE(etag.empty());
-  EXPECT_EQ(first.header("cache-control"), "no-cache");
+  EXPECT_EQ(first.header("cache-control"), "max-age=31536000");
 
   const Reply again = fetch(url, proxy(), false, {"If-None-Match: " + etag});
   ASSERT_EQ(again.code, CURLE_OK);

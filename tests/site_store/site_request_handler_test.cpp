@@ -40,7 +40,7 @@ TEST_P(SiteRequestHandlerUrls, AnswersWithTheFileAndExactlyTheConfiguredHeaders)
   EXPECT_EQ(response.headers, (Headers{{"Access-Control-Allow-Origin", kOrigin},
                                        {"Content-Type", c.content_type},
                                        {"ETag", etag},
-                                       {"Cache-Control", "no-cache"}}));
+                                       {"Cache-Control", "max-age=31536000"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +126,7 @@ TEST(SiteRequestHandler, IfNoneMatchNamingTheResolvedFileAnswers304) {
     EXPECT_EQ(response.status, c.status) << c.name;
     ASSERT_NE(response.header("ETag"), nullptr) << c.name;
     EXPECT_EQ(*response.header("ETag"), c.etag) << c.name;
-    EXPECT_EQ(*response.header("Cache-Control"), "no-cache") << c.name;
+    EXPECT_EQ(*response.header("Cache-Control"), "max-age=31536000") << c.name;
     EXPECT_EQ(*response.header("Access-Control-Allow-Origin"), kOrigin) << c.name;
     if (c.status == 304) {
       EXPECT_EQ(response.body, "") << c.name;
@@ -160,6 +160,9 @@ TEST(SiteRequestHandler, ATagFromAnotherTableWithTheFileChangedGetsTheNewFile) {
   const SiteResponse fresh = SiteRequestHandler(after, kOrigin).handle(url, *old_copy.header("ETag"));
   EXPECT_EQ(fresh.status, 200);
   EXPECT_EQ(fresh.body, "<!DOCTYPE html><p>changed</p>");
+  // The release's fingerprint follows the files.
+  EXPECT_NE(before.fingerprint(), after.fingerprint());
+  EXPECT_EQ(before.fingerprint(), store_of_files(book_files()).fingerprint());
   // Files that did not change keep their tag.
   const std::string script_url = kOrigin + "/static/themes/o/js/js.js";
   EXPECT_EQ(SiteRequestHandler(after, kOrigin)

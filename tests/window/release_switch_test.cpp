@@ -105,8 +105,8 @@ std::vector<Shown> run_release(const site_store::AssetStore& store) {
   auto proxy = shell::SiteProxyServer::start(handler, "vellomira.localhost");
   EXPECT_TRUE(proxy) << proxy.error().message;
   if (!proxy) return {};
-  WebKitWebContext* context = shell::gtk::create_app_web_context("test.vellomira.release-switch",
-                                                                  proxy.value()->proxy_url());
+  WebKitWebContext* context = shell::gtk::create_app_web_context(
+      "test.vellomira.release-switch", proxy.value()->proxy_url(), store.fingerprint());
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
   GtkWidget* view = webkit_web_view_new_with_context(context);
@@ -143,8 +143,10 @@ TEST(ReleaseSwitch, TheFirstLoadAfterAnUpdateShowsTheChangedPage) {
     EXPECT_EQ(shown.color, "rgb(1, 2, 3)");
     EXPECT_EQ(shown.script, "ran");
   }
-  // And the profile did keep a disk cache between the runs.
-  EXPECT_TRUE(std::filesystem::exists(shell::gtk::profile_folder("test.vellomira.release-switch") + "/cache"));
+  // Only the current release's cache is kept.
+  const std::filesystem::path caches = shell::gtk::profile_folder("test.vellomira.release-switch") + "/cache";
+  EXPECT_TRUE(std::filesystem::exists(caches / new_release.fingerprint()));
+  EXPECT_FALSE(std::filesystem::exists(caches / old_release.fingerprint()));
 }
 
 }  // namespace
