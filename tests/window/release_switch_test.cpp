@@ -118,6 +118,16 @@ std::vector<Shown> run_release(const site_store::AssetStore& store) {
   shown.push_back(load_and_read(WEBKIT_WEB_VIEW(view), kLessonPath));
   shown.push_back(load_and_read(WEBKIT_WEB_VIEW(view), kLessonPath));
 
+  // A reader stays on a page a while; by then the network process has written the disk
+  // cache, which is what a later start finds.
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add(2000, +[](gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+  }, loop);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+
   gtk_widget_destroy(window);
   g_object_unref(context);
   return shown;
