@@ -1,6 +1,7 @@
 #include "site_store/asset_store.h"
 
 #include <brotli/decode.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -78,6 +79,25 @@ std::optional<std::string> AssetStore::get(std::string_view key) const {
 
 std::optional<std::string_view> AssetStore::stream(std::string_view key) const {
   return table_->find(key);
+}
+
+std::string AssetStore::fingerprint() const {
+  std::vector<AssetEntry> entries = table_->entries();
+  std::sort(entries.begin(), entries.end(), [](const AssetEntry& a, const AssetEntry& b) { return a.key < b.key; });
+  crypto_generichash_state state;
+  unsigned char hash[16];
+  crypto_generichash_init(&state, nullptr, 0, sizeof hash);
+  for (const AssetEntry& entry : entries) {
+    // Key and ETag each end with a NUL, which neither holds, so the pairs cannot run together.
+    for (std::string_view part : {entry.key, entry.etag}) {
+      crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()), part.size());
+      crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(""), 1);
+    }
+  }
+  crypto_generichash_final(&state, hash, sizeof hash);
+  char hex[sizeof hash * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
+  return hex;
 }
 
 std::vector<std::string_view> AssetStore::keys() const {

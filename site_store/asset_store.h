@@ -25,6 +25,13 @@ class AssetStore {
   // The stored stream of a key, undecoded.
   std::optional<std::string_view> stream(std::string_view key) const;
 
+  // The quoted strong validator of a key's file, without decoding anything.
+  std::optional<std::string_view> etag(std::string_view key) const { return table_->etag(key); }
+
+  // Hex digest of every key and ETag: equal for equal tables, different as soon as one
+  // file is added, removed or changed. Names the web view's cache of this release.
+  std::string fingerprint() const;
+
   // Every key, in no particular order.
   std::vector<std::string_view> keys() const;
 

@@ -17,10 +17,16 @@ class EmbeddedAssetTable final : public AssetTable {
     return std::string_view(vellomira_site_blob + entry->offset, entry->length);
   }
 
+  std::optional<std::string_view> etag(std::string_view key) const override {
+    const auto entry = generated::find_in_index(key);
+    if (!entry) return std::nullopt;
+    return entry->etag;
+  }
+
   std::vector<AssetEntry> entries() const override {
     std::vector<AssetEntry> out;
     for (const auto& entry : generated::index_entries()) {
-      out.push_back({entry.key, std::string_view(vellomira_site_blob + entry.offset, entry.length)});
+      out.push_back({entry.key, std::string_view(vellomira_site_blob + entry.offset, entry.length), entry.etag});
     }
     return out;
   }

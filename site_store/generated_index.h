@@ -12,6 +12,7 @@ struct IndexEntry {
   std::string_view key;
   std::size_t offset;  // into the stream blob
   std::size_t length;
+  std::string_view etag;  // quoted strong validator, fixed when the table is built
 };
 
 std::optional<IndexEntry> find_in_index(std::string_view key);

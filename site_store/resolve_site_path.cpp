@@ -55,9 +55,18 @@ Result<ResolvedAsset> resolve_site_path(const AssetStore& store, std::string_vie
       asset.bytes = std::move(*bytes);
     }
     asset.content_type = choose_content_type(asset.bytes, wanted);
+    if (auto etag = store.etag(key)) asset.etag = *etag;
     return asset;
   }
   return Error{"asset not found: " + wanted};
+}
+
+std::optional<std::string_view> resolve_site_etag(const AssetStore& store, std::string_view path) {
+  const std::string wanted = normalise_request_path(path);
+  for (size_t step = 0; step < kChainSteps; ++step) {
+    if (auto etag = store.etag(chain_key(wanted, step))) return etag;
+  }
+  return std::nullopt;
 }
 
 }  // namespace vellomira::site_store

@@ -1,5 +1,6 @@
 #pragma once
 // Answers a request of the web view under the app origin from the store.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,11 @@ struct SiteResponse {
   const std::string* header(std::string_view name) const;
 };
 
+// Every file answer carries its ETag and this. Within one release the files never change,
+// so the web view reuses them without asking; its cache folder is named after the table's
+// fingerprint, so a new release starts from an empty cache and shows its files at once.
+inline constexpr std::string_view kSiteCacheControl = "max-age=31536000";
+
 class SiteRequestHandler {
  public:
   // app_origin: scheme and host as the pages see them, e.g. "http://vellomira.localhost".
@@ -25,7 +31,10 @@ class SiteRequestHandler {
 
   // full_url: the whole request URL; query and fragment are ignored, and a URL
   // outside the app origin is answered with the home page.
-  SiteResponse handle(std::string_view full_url) const;
+  // if_none_match: the request's If-None-Match header, if it has one; when it names the
+  // resolved file's ETag the answer is 304 with no body, and nothing is decoded.
+  SiteResponse handle(std::string_view full_url,
+                      std::optional<std::string_view> if_none_match = std::nullopt) const;
 
   const std::string& app_origin() const { return app_origin_; }
 

@@ -120,7 +120,8 @@ ShellError GtkShell::start() {
   if (!proxy) return "cannot start the app origin: " + proxy.error().message;
   proxy_ = std::move(proxy).value();
 
-  app_web_context_ = create_app_web_context(std::string(config.identifier), proxy_->proxy_url());
+  app_web_context_ =
+      create_app_web_context(std::string(config.identifier), proxy_->proxy_url(), context_.assets->fingerprint());
   const Application self = shared_from_this();
   for (const auto& plugin : plugins_) plugin->initialise(self);
   return std::nullopt;

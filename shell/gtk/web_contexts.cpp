@@ -1,5 +1,8 @@
 #include "shell/gtk/web_contexts.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace vellomira::shell::gtk {
 
 std::string profile_folder(const std::string& identifier) {
@@ -9,9 +12,15 @@ std::string profile_folder(const std::string& identifier) {
   return folder;
 }
 
-WebKitWebContext* create_app_web_context(const std::string& identifier, const std::string& http_proxy_url) {
+WebKitWebContext* create_app_web_context(const std::string& identifier, const std::string& http_proxy_url,
+                                         const std::string& release) {
   const std::string folder = profile_folder(identifier);
-  const std::string cache = folder + "/cache";
+  const std::filesystem::path caches = std::filesystem::path(folder) / "cache";
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(caches, ignored)) {
+    if (entry.path().filename() != release) std::filesystem::remove_all(entry.path(), ignored);
+  }
+  const std::string cache = (caches / release).string();
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", folder.c_str(), "base-cache-directory", cache.c_str(), nullptr);
 
@@ -22,9 +31,9 @@ WebKitWebContext* create_app_web_context(const std::string& identifier, const st
 
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  // The book is compiled into the executable: a disk cache would only risk serving an
-  // older release's pages after an update.
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Every page turn is a full load: the memory cache keeps the parsed styles, scripts and
+  // fonts between pages, so a turn needs no request for them.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
   return context;
 }
 

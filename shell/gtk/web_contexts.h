@@ -12,8 +12,10 @@ std::string profile_folder(const std::string& identifier);
 
 // The application's context: a persistent profile in profile_folder(identifier), and
 // plain-HTTP requests sent to `http_proxy_url` (the app-origin proxy); other schemes go
-// direct.
-WebKitWebContext* create_app_web_context(const std::string& identifier, const std::string& http_proxy_url);
+// direct. The caches live in <profile>/cache/<release> (the site table's fingerprint);
+// other releases' caches are removed, since they may hold files that changed.
+WebKitWebContext* create_app_web_context(const std::string& identifier, const std::string& http_proxy_url,
+                                         const std::string& release);
 
 // For windows on external addresses: ephemeral storage, default proxy settings.
 WebKitWebContext* create_external_web_context();

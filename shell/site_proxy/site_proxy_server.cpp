@@ -97,8 +97,9 @@ MHD_Result queue_answer(MHD_Connection* connection, site_store::SiteResponse ans
     MHD_add_response_header(response, name.c_str(), value.c_str());
     typed = typed || strcasecmp(name.c_str(), MHD_HTTP_HEADER_CONTENT_TYPE) == 0;
   }
-  // Module scripts and WebAssembly refuse untyped answers.
-  if (!typed) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/octet-stream");
+  // Module scripts and WebAssembly refuse untyped answers. A 304 stays untyped: its
+  // headers replace the cached copy's.
+  if (!typed && owned->status != MHD_HTTP_NOT_MODIFIED) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/octet-stream");
   if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
   const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(owned->status), response);
   MHD_destroy_response(response);
@@ -194,7 +195,14 @@ MHD_Result SiteProxyServer::State::on_request(void* raw_state, MHD_Connection* c
     return MHD_YES;
   }
   if (exchange->kind == Exchange::Kind::site) {
-    return queue_answer(connection, state->handler->handle(exchange->request.url), false);
+    // Revalidations name the copy the web view holds; a match is answered without decoding.
+    const char* if_none_match =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
+    return queue_answer(connection,
+                        state->handler->handle(exchange->request.url,
+                                               if_none_match ? std::optional<std::string_view>(if_none_match)
+                                                             : std::nullopt),
+                        false);
   }
   if (exchange->too_large) return queue_answer(connection, plain(413, kTooLarge), true);
   if (!exchange->dispatched) return state->dispatch_route(exchange, connection);

@@ -73,7 +73,9 @@ int run(const Options& options) {
   size_t per_entry_bytes = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     const size_t c = content_of[i];
-    entries.push_back({files[i].key, offsets[c], streams[c].size()});
+    // The validator is a digest of the file's own bytes, so it changes exactly when the
+    // file does, whatever the encoder makes of it.
+    entries.push_back({files[i].key, offsets[c], streams[c].size(), '"' + content_digest(files[i].bytes) + '"'});
     per_entry_bytes += streams[c].size();
   }
 

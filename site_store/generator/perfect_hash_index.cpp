@@ -31,8 +31,8 @@ constexpr std::string_view kHead = R"(%{
 %compare-lengths
 %define class-name EmbeddedSiteHash
 %define lookup-function-name find
-%define initializer-suffix ,0,0
-struct EmbeddedSiteSlot { const char* name; std::size_t offset; std::size_t length; };
+%define initializer-suffix ,0,0,""
+struct EmbeddedSiteSlot { const char* name; std::size_t offset; std::size_t length; const char* etag; };
 %%
 )";
 
@@ -42,13 +42,13 @@ namespace vellomira::site_store::generated {
 std::optional<IndexEntry> find_in_index(std::string_view key) {
   const EmbeddedSiteSlot* slot = EmbeddedSiteHash::find(key.data(), key.size());
   if (slot == nullptr) return std::nullopt;
-  return IndexEntry{key, slot->offset, slot->length};
+  return IndexEntry{key, slot->offset, slot->length, slot->etag};
 }
 
 std::vector<IndexEntry> index_entries() {
   std::vector<IndexEntry> out;
   for (const EmbeddedSiteSlot& slot : wordlist) {
-    if (slot.name[0] != '\0') out.push_back({slot.name, slot.offset, slot.length});
+    if (slot.name[0] != '\0') out.push_back({slot.name, slot.offset, slot.length, slot.etag});
   }
   return out;
 }
@@ -61,7 +61,8 @@ std::vector<IndexEntry> index_entries() {
 std::string gperf_input(const std::vector<IndexEntry>& entries) {
   std::string out(kHead);
   for (const IndexEntry& entry : entries) {
-    out += c_string_literal(entry.key) + ", " + std::to_string(entry.offset) + ", " + std::to_string(entry.length) + "\n";
+    out += c_string_literal(entry.key) + ", " + std::to_string(entry.offset) + ", " + std::to_string(entry.length) + ", " +
+           c_string_literal(entry.etag) + "\n";
   }
   out += kTail;
   return out;

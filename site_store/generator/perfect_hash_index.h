@@ -1,5 +1,5 @@
 #pragma once
-// The perfect-hash index (key -> offset and length in the blob) as C++ source,
+// The perfect-hash index (key -> offset and length in the blob, and the file's ETag) as C++ source,
 // made by gperf.
 #include <filesystem>
 #include <string>
@@ -11,6 +11,7 @@ struct IndexEntry {
   std::string key;
   size_t offset;
   size_t length;
+  std::string etag;  // strong validator of the file's bytes, quoted
 };
 
 // gperf's input for the entries.

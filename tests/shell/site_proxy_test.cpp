@@ -61,9 +61,13 @@ struct Reply {
   }
 };
 
-Reply fetch(const std::string& url, const std::string& proxy, bool tunnel = false) {
+Reply fetch(const std::string& url, const std::string& proxy, bool tunnel = false,
+            const std::vector<std::string>& request_headers = {}) {
   Reply reply;
   CURL* curl = curl_easy_init();
+  curl_slist* extra = nullptr;
+  for (const std::string& header : request_headers) extra = curl_slist_append(extra, header.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, extra);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "");  // ignore any no_proxy of the environment
@@ -92,6 +96,7 @@ Reply fetch(const std::string& url, const std::string& proxy, bool tunnel = fals
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
   curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &reply.connect_status);
   curl_easy_cleanup(curl);
+  curl_slist_free_all(extra);
   return reply;
 }
 
@@ -225,6 +230,29 @@ TEST_F(SiteProxyTest, ServesTheAppOriginWithItsHeaders) {
     EXPECT_EQ(reply.header("access-control-allow-origin"), kOrigin) << c.url;
     EXPECT_EQ(reply.header("content-security-policy"), "") << c.url;
   }
+}
+
+// The web view revalidates its copies; the proxy hands the handler the request's
+// If-None-Match, and a 304 goes out untyped so it cannot retype the cached copy.
+TEST_F(SiteProxyTest, AnswersARevalidationOfAnUnchangedFileWith304) {
+  start();
+  const std::string url = kOrigin + "/static/app.js";
+  const Reply first = fetch(url, proxy());
+  ASSERT_EQ(first.status, 200);
+  const std::string etag = first.header("etag");
+  ASSERT_FALSE(etag.empty());
+  EXPECT_EQ(first.header("cache-control"), "max-age=31536000");
+
+  const Reply again = fetch(url, proxy(), false, {"If-None-Match: " + etag});
+  ASSERT_EQ(again.code, CURLE_OK);
+  EXPECT_EQ(again.status, 304);
+  EXPECT_EQ(again.body, "");
+  EXPECT_EQ(again.header("etag"), etag);
+  EXPECT_EQ(again.header("content-type"), "");
+
+  const Reply other = fetch(url, proxy(), false, {"If-None-Match: \"not-this-one\""});
+  EXPECT_EQ(other.status, 200);
+  EXPECT_EQ(other.body, kScript);
 }
 
 TEST_F(SiteProxyTest, RefusesEveryOtherHostAndPortWithATyped403) {

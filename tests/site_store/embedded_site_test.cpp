@@ -64,6 +64,24 @@ TEST(EmbeddedSite, ByteIdenticalFilesShareOneStoredStream) {
   EXPECT_EQ(distinct.size(), stream_of_content.size());
 }
 
+// The validators come from the build: equal files share one, different files never do.
+TEST(EmbeddedSite, EveryEntryHasAStrongETagOfItsBytes) {
+  const AssetStore& store = embedded_asset_store();
+  std::map<std::string, std::string> content_of_etag;
+  for (const AssetEntry& entry : store.table().entries()) {
+    ASSERT_GE(entry.etag.size(), 34u) << entry.key;
+    EXPECT_TRUE(entry.etag.starts_with('"') && entry.etag.ends_with('"')) << entry.key;
+    EXPECT_EQ(store.etag(entry.key), entry.etag) << entry.key;
+    const std::string bytes = store.get(entry.key).value();
+    auto [it, fresh] = content_of_etag.emplace(std::string(entry.etag), bytes);
+    if (!fresh) EXPECT_TRUE(it->second == bytes) << entry.key << " shares its ETag with different bytes";
+  }
+  std::set<std::string> contents;
+  for (const auto& [etag, bytes] : content_of_etag) contents.insert(bytes);
+  EXPECT_EQ(contents.size(), content_of_etag.size()) << "equal files with different ETags";
+  EXPECT_EQ(store.etag("/no/such/file"), std::nullopt);
+}
+
 TEST(EmbeddedSite, EveryStreamDeclaresA22BitWindow) {
   for (const AssetEntry& entry : embedded_asset_store().table().entries()) {
     ASSERT_FALSE(entry.stream.empty()) << entry.key;

@@ -31,8 +31,16 @@ TEST_P(SiteRequestHandlerUrls, AnswersWithTheFileAndExactlyTheConfiguredHeaders)
   const SiteResponse response = handler.handle(c.url);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, c.body);
+  // The ETag is that of the file served, whichever step of the chain found it.
+  std::string etag;
+  for (const auto& [key, bytes] : book_files()) {
+    if (bytes == c.body) etag = std::string(store.etag(key).value());
+  }
   // No Content-Security-Policy and nothing else: no policy is configured.
-  EXPECT_EQ(response.headers, (Headers{{"Access-Control-Allow-Origin", kOrigin}, {"Content-Type", c.content_type}}));
+  EXPECT_EQ(response.headers, (Headers{{"Access-Control-Allow-Origin", kOrigin},
+                                       {"Content-Type", c.content_type},
+                                       {"ETag", etag},
+                                       {"Cache-Control", "max-age=31536000"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,6 +93,82 @@ TEST(SiteRequestHandler, HeaderLookupFindsExactNames) {
   EXPECT_EQ(*response.header("Content-Type"), "text/html");
   EXPECT_EQ(response.header("Content-Security-Policy"), nullptr);
   EXPECT_EQ(response.header("content-type"), nullptr);
+}
+
+// A revalidation that names the file the URL resolves to is answered 304 with no body;
+// anything else gets the whole file.
+TEST(SiteRequestHandler, IfNoneMatchNamingTheResolvedFileAnswers304) {
+  const AssetStore store = store_of_files(book_files());
+  const SiteRequestHandler handler(store, kOrigin);
+  const std::string script = std::string(store.etag("/static/themes/o/js/js.js").value());
+  const std::string home = std::string(store.etag("/index.html").value());
+  ASSERT_NE(script, home);
+
+  struct Case {
+    const char* name;
+    std::string url, if_none_match;
+    int status;
+    std::string etag;
+  };
+  const std::string script_url = kOrigin + "/static/themes/o/js/js.js";
+  for (const Case& c : {
+           Case{"exact", script_url, script, 304, script},
+           Case{"in_a_list", script_url, "\"old\", " + script + " ,\"other\"", 304, script},
+           Case{"weak_form", script_url, "W/" + script, 304, script},
+           Case{"star", script_url, "*", 304, script},
+           Case{"fallback_to_home_page", kOrigin + "/no/such/page?x=1", home, 304, home},
+           Case{"another_files_tag", script_url, home, 200, script},
+           Case{"stale_tag", script_url, "\"0123\"", 200, script},
+           Case{"tag_without_quotes", script_url, script.substr(1, script.size() - 2), 200, script},
+           Case{"empty_header", script_url, "", 200, script},
+       }) {
+    const SiteResponse response = handler.handle(c.url, c.if_none_match);
+    EXPECT_EQ(response.status, c.status) << c.name;
+    ASSERT_NE(response.header("ETag"), nullptr) << c.name;
+    EXPECT_EQ(*response.header("ETag"), c.etag) << c.name;
+    EXPECT_EQ(*response.header("Cache-Control"), "max-age=31536000") << c.name;
+    EXPECT_EQ(*response.header("Access-Control-Allow-Origin"), kOrigin) << c.name;
+    if (c.status == 304) {
+      EXPECT_EQ(response.body, "") << c.name;
+      EXPECT_EQ(response.header("Content-Type"), nullptr) << c.name;
+    } else {
+      EXPECT_EQ(response.body, kSiteScript) << c.name;
+    }
+  }
+}
+
+TEST(SiteRequestHandler, IfNoneMatchWithoutAHomePageStillAnswers500) {
+  auto files = book_files();
+  files.erase("/index.html");
+  const AssetStore store = store_of_files(files);
+  const SiteRequestHandler handler(store, kOrigin);
+  const SiteResponse response = handler.handle(kOrigin + "/no/such/page", "*");
+  EXPECT_EQ(response.status, 500);
+  EXPECT_EQ(response.header("ETag"), nullptr);
+  EXPECT_EQ(response.header("Cache-Control"), nullptr);
+}
+
+// After an update the same URL names a changed file: the old copy's tag no longer matches.
+TEST(SiteRequestHandler, ATagFromAnotherTableWithTheFileChangedGetsTheNewFile) {
+  auto files = book_files();
+  const AssetStore before = store_of_files(files);
+  files["/vellomiratheon/vellomiratheon-05/2872.html"] = "<!DOCTYPE html><p>changed</p>";
+  const AssetStore after = store_of_files(files);
+  const std::string url = kOrigin + "/vellomiratheon/vellomiratheon-05/2872";
+
+  const SiteResponse old_copy = SiteRequestHandler(before, kOrigin).handle(url);
+  const SiteResponse fresh = SiteRequestHandler(after, kOrigin).handle(url, *old_copy.header("ETag"));
+  EXPECT_EQ(fresh.status, 200);
+  EXPECT_EQ(fresh.body, "<!DOCTYPE html><p>changed</p>");
+  // The release's fingerprint follows the files.
+  EXPECT_NE(before.fingerprint(), after.fingerprint());
+  EXPECT_EQ(before.fingerprint(), store_of_files(book_files()).fingerprint());
+  // Files that did not change keep their tag.
+  const std::string script_url = kOrigin + "/static/themes/o/js/js.js";
+  EXPECT_EQ(SiteRequestHandler(after, kOrigin)
+                .handle(script_url, *SiteRequestHandler(before, kOrigin).handle(script_url).header("ETag"))
+                .status,
+            304);
 }
 
 }  // namespace

@@ -1,0 +1,218 @@
+// The reader against real peers, each pair measured side by side in the same run on the
+// same pages, printed as one table of ratios (reader / peer; lower is better). Run it
+// with ./scripts/bench.sh, which builds what it needs and provides the X display:
+//
+//   xvfb-run -a -s "-screen 0 1600x1000x24" node bench/peer_table.mjs BUILD_DIR
+//
+// Peers: nginx (Debian) serving the built site from disk, and bench/window's minimal
+// WebKitGTK program showing the same pages from that nginx.
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+
+import { startSiteServer } from '../tests/browser/harness.mjs';
+import { APP_ORIGIN, launchReader, makeHome } from '../tests/window/driven.mjs';
+import { programAndWebProcessMiB } from './peers/memory.mjs';
+import { startNginx } from './peers/nginx.mjs';
+import { fetchAll, siteKeys } from './peers/serving.mjs';
+
+const build = path.resolve(process.argv[2] ?? 'build');
+const SITE = path.join(build, 'wwwroot');
+const FIRST = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-04/2804.html`;
+const SERVING_ROUNDS = 5;
+const STARTUP_RUNS = 7;
+const TIMED_TURNS = 20;
+const ALL_TURNS = 50;
+const SETTLE_MS = 400; // after each load, before the next key press (not timed)
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const mid = s.length / 2;
+  return s.length % 2 ? s[Math.floor(mid)] : (s[mid - 1] + s[mid]) / 2;
+};
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+const log = (text) => process.stderr.write(text + '\n');
+
+// The minimal program, with the same "load-finished <uri> <ms>" lines as the reader.
+class MinimalReader {
+  constructor(executable, proxy, startUrl, home) {
+    const env = { ...process.env, HOME: home };
+    for (const name of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME']) delete env[name];
+    this.child = spawn(executable, [proxy, startUrl], { env, stdio: ['pipe', 'pipe', 'ignore'] });
+    this.pid = this.child.pid;
+    this.lines = [];
+    this.waiters = [];
+    this.exited = new Promise((resolve) => this.child.on('exit', resolve));
+    readline.createInterface({ input: this.child.stdout }).on('line', (line) => {
+      this.lines.push(line);
+      this.waiters = this.waiters.filter((w) => !w(line));
+    });
+  }
+
+  loaded(uri, { after = 0 } = {}) {
+    const test = (l) => l.startsWith('load-finished ') && (!uri || l.split(' ')[1] === uri);
+    const seen = this.lines.slice(after).find(test);
+    if (seen) return Promise.resolve({ uri: seen.split(' ')[1] });
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`minimal reader: no load of ${uri}`)), 90000);
+      this.waiters.push((line) => {
+        if (!test(line)) return false;
+        clearTimeout(timer);
+        resolve({ uri: line.split(' ')[1] });
+        return true;
+      });
+    });
+  }
+
+  async open(url) {
+    const mark = this.lines.length;
+    this.child.stdin.write(`load ${url}\n`);
+    await this.loaded(url, { after: mark });
+  }
+
+  async quit() {
+    this.child.stdin.end('quit\n');
+    await this.exited;
+  }
+}
+
+// The reader's test build, with the same operations.
+async function startReader(executable, home) {
+  const reader = await launchReader({ home, executable });
+  reader.open = async (url) => {
+    const mark = reader.lines.length;
+    await reader.run(`location.href = ${JSON.stringify(url)}; return true`);
+    await reader.loaded(url, { after: mark });
+  };
+  return reader;
+}
+
+function focus(pid) {
+  const ids = xdotool('search', '--onlyvisible', '--pid', String(pid)).split('\n').filter(Boolean);
+  if (!ids.length) throw new Error(`no visible window of process ${pid}`);
+  xdotool('windowfocus', '--sync', ids[ids.length - 1]);
+}
+
+// ArrowRight → load-finished of the next page, in ms.
+async function turnPage(program) {
+  focus(program.pid);
+  const mark = program.lines.length;
+  const start = performance.now();
+  xdotool('key', '--clearmodifiers', 'Right');
+  await program.loaded(undefined, { after: mark });
+  const ms = performance.now() - start;
+  await sleep(SETTLE_MS);
+  return ms;
+}
+
+// Start-up, then page turns with memory before and after. `launch` starts the program on
+// the home page.
+async function session(launch) {
+  const program = await launch();
+  await program.loaded(`${APP_ORIGIN}/`);
+  await sleep(2000);
+  const memoryAtStart = programAndWebProcessMiB(program.pid);
+  await program.open(FIRST);
+  await sleep(SETTLE_MS);
+  const turns = [];
+  for (let i = 0; i < ALL_TURNS; i++) turns.push(await turnPage(program));
+  await sleep(2000);
+  const memoryAfterTurns = programAndWebProcessMiB(program.pid);
+  await program.quit();
+  return { turns: turns.slice(0, TIMED_TURNS), memoryAtStart, memoryAfterTurns };
+}
+
+async function startupMs(launch) {
+  const start = performance.now();
+  const program = await launch();
+  await program.loaded(`${APP_ORIGIN}/`);
+  const ms = performance.now() - start;
+  await program.quit();
+  return ms;
+}
+
+function runTool(executable, args, pattern) {
+  const output = execFileSync(executable, args, { encoding: 'utf8' });
+  const match = pattern.exec(output);
+  if (!match) throw new Error(`${executable}: no ratio in its output:\n${output}`);
+  return Number(match[1]);
+}
+
+const rows = [];
+const row = (what, ours, peer, ratio, target) => rows.push({ what, ours, peer, ratio, target });
+
+const nginx = await startNginx(SITE);
+const siteServer = await startSiteServer(path.join(build, 'vellomira-site-server'));
+const readerHome = makeHome('vellomira-bench-reader-');
+const peerHome = mkdtempSync(path.join(tmpdir(), 'vellomira-bench-peer-'));
+const launchOurs = () => startReader(path.join(build, 'vellomira-driven'), readerHome);
+const launchPeer = async () =>
+  new MinimalReader(path.join(build, 'bench/window/minimal_reader'), nginx.proxy, `${APP_ORIGIN}/`, peerHome);
+try {
+  // 1. Serving: every file, cold, then revalidated with the validators of the cold pass.
+  const keys = siteKeys(SITE);
+  log(`serving: ${keys.length} files, ${SERVING_ROUNDS} rounds`);
+  const times = { oursCold: [], peerCold: [], oursWarm: [], peerWarm: [] };
+  let oursWarmStatuses, peerWarmStatuses;
+  for (let round = 0; round < SERVING_ROUNDS; round++) {
+    const oursCold = await fetchAll(siteServer.port, keys);
+    const peerCold = await fetchAll(nginx.port, keys);
+    const oursWarm = await fetchAll(siteServer.port, keys, oursCold.etags);
+    const peerWarm = await fetchAll(nginx.port, keys, peerCold.etags);
+    times.oursCold.push(oursCold.seconds);
+    times.peerCold.push(peerCold.seconds);
+    times.oursWarm.push(oursWarm.seconds);
+    times.peerWarm.push(peerWarm.seconds);
+    oursWarmStatuses = oursWarm.statuses;
+    peerWarmStatuses = peerWarm.statuses;
+  }
+  log(`revalidation statuses: ours ${JSON.stringify(oursWarmStatuses)}, nginx ${JSON.stringify(peerWarmStatuses)}`);
+  const ms = (s) => `${(s * 1000).toFixed(0)} ms`;
+  const cold = [median(times.oursCold), median(times.peerCold)];
+  const warm = [median(times.oursWarm), median(times.peerWarm)];
+  row('serving, all files, cold', ms(cold[0]), ms(cold[1]), cold[0] / cold[1], '');
+  row('serving, all files, revalidated', ms(warm[0]), ms(warm[1]), warm[0] / warm[1], '');
+
+  // 2. Start-up, alternating, after one warm-up each (profiles created, files in the page cache).
+  log('start-up');
+  await startupMs(launchOurs);
+  await startupMs(launchPeer);
+  const startup = { ours: [], peer: [] };
+  for (let i = 0; i < STARTUP_RUNS; i++) {
+    startup.ours.push(await startupMs(launchOurs));
+    startup.peer.push(await startupMs(launchPeer));
+  }
+  const up = [median(startup.ours), median(startup.peer)];
+  row(`start-up to home page, median of ${STARTUP_RUNS}`, `${up[0].toFixed(0)} ms`, `${up[1].toFixed(0)} ms`, up[0] / up[1], '≤ 1.00');
+
+  // 3 and 4. Page to page and memory, one session each.
+  log('page turns and memory: reader');
+  const ours = await session(launchOurs);
+  log('page turns and memory: minimal program');
+  const peer = await session(launchPeer);
+  const turn = [median(ours.turns), median(peer.turns)];
+  row(`page to page, median of ${TIMED_TURNS}`, `${turn[0].toFixed(0)} ms`, `${turn[1].toFixed(0)} ms`, turn[0] / turn[1], '≤ 1.00 (0.80)');
+  const mib = (m) => `${m.mib.toFixed(0)} MiB`;
+  row('memory after start', mib(ours.memoryAtStart), mib(peer.memoryAtStart), ours.memoryAtStart.mib / peer.memoryAtStart.mib, '≤ 1.15');
+  row(`memory after ${ALL_TURNS} page turns`, mib(ours.memoryAfterTurns), mib(peer.memoryAfterTurns),
+      ours.memoryAfterTurns.mib / peer.memoryAfterTurns.mib, '≤ 1.15');
+
+  // 5. The two existing pairs.
+  log('asset path and signature verification');
+  row('asset path vs raw Brotli decode', '', '', runTool(path.join(build, 'bench/site_store/site_store_bench'), ['--rounds', '15'], /ratio \(median of per-round ratios\): ([\d.]+)x/), '≤ 1.10');
+  row('signature check vs minisign -V', '', '', runTool(path.join(build, 'bench/updater/updater_verify_bench'), [], /ratio ours \/ minisign -V:\s+([\d.]+)x/), '≤ 1.10');
+} finally {
+  await siteServer.stop();
+  await nginx.stop();
+  rmSync(readerHome, { recursive: true, force: true });
+  rmSync(peerHome, { recursive: true, force: true });
+}
+
+const widths = [38, 12, 12, 8, 14];
+const line = (cells) => '| ' + cells.map((c, i) => String(c).padEnd(widths[i])).join(' | ') + ' |';
+console.log(line(['measure', 'reader', 'peer', 'ratio', 'target']));
+console.log('|' + widths.map((w) => '-'.repeat(w + 2)).join('|') + '|');
+for (const r of rows) console.log(line([r.what, r.ours, r.peer, r.ratio.toFixed(2), r.target]));
