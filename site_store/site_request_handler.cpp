@@ -5,6 +5,16 @@
 #include "site_store/resolve_site_path.h"
 
 namespace vellomira::site_store {
+namespace {
+
+// The origin must end where the URL's authority ends: "http://a.localhost" is not the
+// origin of "http://a.localhoststatic/", "http://a.localhost:8080/" or "http://a.localhost@b/".
+bool is_under_origin(std::string_view url, std::string_view origin) {
+  if (!url.starts_with(origin)) return false;
+  return url.size() == origin.size() || url[origin.size()] == '/';
+}
+
+}  // namespace
 
 const std::string* SiteResponse::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
@@ -40,7 +50,7 @@ SiteResponse SiteRequestHandler::handle(std::string_view full_url,
   const size_t cut = full_url.find_first_of("?#");
   if (cut != std::string_view::npos) full_url = full_url.substr(0, cut);
   std::string_view path;
-  if (full_url.starts_with(app_origin_)) path = full_url.substr(app_origin_.size());
+  if (is_under_origin(full_url, app_origin_)) path = full_url.substr(app_origin_.size());
 
   SiteResponse response;
   if (if_none_match) {

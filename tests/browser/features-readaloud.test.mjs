@@ -15,6 +15,8 @@ const TOKEN = settings.speech.token;
 const HOSTS = ENDPOINTS.map((url) => new URL(url).hostname);
 const [PRIMARY, FALLBACK] = HOSTS;
 const LESSON = '/vellomiratheon/vellomiratheon-01/2657.html';
+// A lesson with its seven day sections (the first lesson is an introduction without any).
+const LESSON_WITH_DAYS = '/vellomiratheon/vellomiratheon-01/2696.html';
 const BUTTON = '.book-header a[aria-label="语音播报"]';
 
 let speech;
@@ -75,7 +77,7 @@ const LOADING = { icon: 'fa-spinner fa-spin', hasFa: true, text: ' 合成中' };
 const PLAYING = { icon: 'fa-stop', hasFa: true, text: ' 停止' };
 
 test('a press sends the exact request: token, JSON body in order, the lesson text without the update line', async () => {
-  const { page, seen } = await openLesson();
+  const { page, seen } = await openLesson(LESSON_WITH_DAYS);
   speech.setBehaviour(PRIMARY, 'hold');
   await page.click(BUTTON);
   await waitForButton(page, 'fa-spinner');
@@ -116,6 +118,7 @@ test('a press sends the exact request: token, JSON body in order, the lesson tex
   }));
   assert.ok(input.startsWith(page_.title), 'the text starts with the lesson title');
   assert.equal(input, input.trim());
+  assert.ok(page_.days.length > 0, 'the lesson has day sections to look for');
   for (const day of page_.days) assert.ok(input.includes(day), `the text holds the day section ${day}`);
   assert.ok(input.includes(page_.last), 'the text holds the last paragraph');
   assert.ok(!input.includes('最后更新于：'), 'no last-update line');

@@ -254,7 +254,12 @@ describe('user-agent rules', () => {
             .getAttribute('href'),
           hrefs: [...document.querySelectorAll('.gitbook-link')].map((a) => a.getAttribute('href')),
           appDisplay: document.getElementById('app').style.display,
-          mottoShown: document.querySelector('.f_bq a').offsetHeight > 0 || getComputedStyle(document.querySelector('.f_bq a')).display !== 'none',
+          // Drawn: the link has a box on screen (a hidden parent leaves it none) and is not invisible.
+          mottoShown: (() => {
+            const motto = document.querySelector('.f_bq a');
+            const box = motto.getBoundingClientRect();
+            return box.width > 0 && box.height > 0 && motto.checkVisibility({ opacityProperty: true, visibilityProperty: true });
+          })(),
         }));
         assert.equal(seen.hrefs.length, 2);
         for (const href of seen.hrefs) {

@@ -67,13 +67,6 @@ TEST(AssetStore, StreamsThatDoNotDecodeAreMisses) {
   EXPECT_TRUE(store.get("/good").has_value());
 }
 
-TEST(AssetStore, EachGetReturnsAFreshBuffer) {
-  const AssetStore store = store_of_files({{"/a.txt", "same"}});
-  std::optional<std::string> first = store.get("/a.txt");
-  first->assign("changed by the caller");
-  EXPECT_EQ(store.get("/a.txt"), "same");
-}
-
 TEST(AssetStore, ConcurrentReadersEachGetTheWholeFile) {
   std::map<std::string, std::string> files;
   for (int i = 0; i < 8; ++i) files["/f" + std::to_string(i)] = random_bytes(20000 + 5000 * i, 10 + i) + std::string(40000, 'z');

@@ -61,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"png", kOrigin + "/static/themes/o/logo.png", kPng, "image/png"},
         UrlCase{"other_host_gets_home", "http://elsewhere.localhost/static/themes/o/js/js.js", kHome, "text/html"},
         UrlCase{"https_scheme_gets_home", "https://vellomira.localhost/static/themes/o/js/js.js", kHome, "text/html"},
+        // Found by fuzzing: the origin is a prefix of these, but they are other hosts or ports.
+        UrlCase{"origin_as_host_prefix_gets_home", kOrigin + "static/themes/o/js/js.js", kHome, "text/html"},
+        UrlCase{"other_port_gets_home", kOrigin + ":8080/static/themes/o/js/js.js", kHome, "text/html"},
+        UrlCase{"userinfo_trick_gets_home", kOrigin + "@elsewhere.localhost/static/themes/o/js/js.js", kHome,
+                "text/html"},
         UrlCase{"not_a_url_gets_home", "static/themes/o/js/js.js", kHome, "text/html"},
         UrlCase{"empty_url_gets_home", "", kHome, "text/html"}),
     [](const ::testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });

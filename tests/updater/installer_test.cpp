@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <regex>
 
 #include "support/test_support.hpp"
@@ -20,6 +22,20 @@ const std::string kPackagePayload = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE
 
 Bytes make_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
   return to_bytes(testing::make_zip(entries));
+}
+
+// Found by fuzzing: the directory claims about 3.7 GB for an entry of a few bytes
+// (deflated, so that the stored sizes need not agree).
+Bytes zip_declaring_huge_size() {
+  Bytes zip = make_zip({{"a.exe", "MZ" + std::string(64, '1')}});
+  // The uncompressed size, little-endian, in the local header and in the central directory.
+  const std::pair<std::array<std::uint8_t, 4>, int> fields[] = {{{'P', 'K', 3, 4}, 22}, {{'P', 'K', 1, 2}, 24}};
+  for (const auto& [signature, offset] : fields) {
+    auto at = std::search(zip.begin(), zip.end(), signature.begin(), signature.end());
+    EXPECT_NE(at, zip.end());
+    std::fill_n(at + offset, 4, std::uint8_t{0xDD});
+  }
+  return zip;
 }
 
 std::vector<fs::path> tree(const fs::path& root) {
@@ -163,6 +179,8 @@ TEST(Install, FailuresOpenNothing) {
        "the archive entry `..\\escaped.exe` would be written outside the extraction folder"},
       {"absolute zip entry", make_zip({{"/vellomira-escaped.exe", kSetupPayload}}),
        "the archive entry `/vellomira-escaped.exe` would be written outside the extraction folder"},
+      {"zip entry declaring more than it holds", zip_declaring_huge_size(),
+       "the archive entry `a.exe` is not the size its directory declares"},
   };
   for (const auto& c : cases) {
     TempDir outer;
@@ -181,6 +199,9 @@ TEST(Install, FailuresOpenNothing) {
     for (const auto& e : tree(outer.path())) EXPECT_EQ(*e.begin(), fs::path("temp")) << c.what << ": " << e;
     for (const auto& e : tree(temp)) {
       EXPECT_EQ(e.filename().string().find("escaped"), std::string::npos) << c.what << ": " << e;
+      if (fs::is_regular_file(temp / e)) {
+        EXPECT_LE(fs::file_size(temp / e), 64u * 1024) << c.what << ": " << e;
+      }
     }
     EXPECT_FALSE(fs::exists(fs::path("/") / "vellomira-escaped.exe"));
   }

@@ -45,12 +45,26 @@ TEST(UpdateManifest, RejectsMalformedDocuments) {
       {{{"version", "1.0.0"}, {"url", "https://a.example/"}}, "the `signature` field was not set on the updater response"},
       {{{"version", "1.0.0"}, {"pub_date", "2026-02-30T00:00:00Z"}, {"url", "https://a.example/"}, {"signature", "s"}},
        "invalid value for `pub_date`: day out of range"},
+      // Found by fuzzing: a percent-encoded host decodes to a byte that is not UTF-8.
+      {json::parse(R"({"version":"1.0.0","url":"https://%ff/","signature":"s"})"),
+       "invalid value for `url`: not valid UTF-8 once decoded"},
+      {json::parse(R"({"version":"1.0.0","platforms":{"linux-x86_64":{"url":"https://a%c3.example/","signature":"s"}}})"),
+       "invalid value for `url`: not valid UTF-8 once decoded"},
   };
   for (const auto& c : cases) {
     auto m = UpdateManifest::from_json(c.document);
     ASSERT_FALSE(m) << c.document.dump();
     EXPECT_EQ(m.error().message, c.message) << c.document.dump();
   }
+}
+
+TEST(UpdateManifest, DescribeNeverThrowsOnStrayBytes) {
+  UpdateManifest m;
+  m.flat = PlatformEntry{"https://\xff/", "s\xfe"};
+  m.notes = std::string("\xc3");
+  std::string text;
+  ASSERT_NO_THROW(text = m.describe());
+  EXPECT_NE(text.find("https://\xef\xbf\xbd/"), std::string::npos) << text;
 }
 
 TEST(PlatformResolution, TriesThePackageKindFirstThenThePlainKey) {

@@ -113,10 +113,27 @@ describe('window main', () => {
       assert.equal(refused.status, 403, url);
       assert.ok(refused.headers['content-type'], `${url} answered with a Content-Type`);
     }
-    // The page itself cannot use the proxy to reach another host either.
-    const fromPage = await reader.run(
-      'try { await fetch("http://example.com/"); return "reached"; } catch (e) { return "refused"; }');
-    assert.equal(fromPage, 'refused');
+    // The page itself cannot use the proxy to reach another host either: a loopback server
+    // that would answer any origin (CORS open) sees no request, and the page sees a failure.
+    let hits = 0;
+    const open = http.createServer((req, res) => {
+      hits += 1;
+      res.writeHead(200, { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'text/plain' });
+      res.end('reached');
+    });
+    await new Promise((resolve) => open.listen(0, '127.0.0.1', resolve));
+    try {
+      const target = `http://127.0.0.1:${open.address().port}/`;
+      // The control: the server does answer a direct request with an open CORS header.
+      assert.equal((await fetch(target)).headers.get('access-control-allow-origin'), '*');
+      hits = 0;
+      const fromPage = await reader.run(
+        `try { return await (await fetch(${JSON.stringify(target)})).text(); } catch (e) { return "refused"; }`);
+      assert.equal(fromPage, 'refused');
+      assert.equal(hits, 0, 'the loopback server was reached from the page');
+    } finally {
+      await new Promise((resolve) => open.close(resolve));
+    }
   });
 
   test('local storage written by the page is there after a restart', async () => {

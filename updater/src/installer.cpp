@@ -43,6 +43,26 @@ Status write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
   return {};
 }
 
+// Reads to the real end of the entry's data; a size that disagrees with the directory is an error.
+Status copy_entry(zip_file_t* entry, const zip_stat_t& st, const fs::path& target, std::span<std::uint8_t> chunk) {
+  std::unique_ptr<FILE, decltype(&std::fclose)> out(std::fopen(target.string().c_str(), "wb"), &std::fclose);
+  if (!out) return io_error(std::error_code(errno, std::generic_category()));
+  zip_uint64_t total = 0;
+  for (;;) {
+    const zip_int64_t read = zip_fread(entry, chunk.data(), chunk.size());
+    if (read < 0) return make_error(ErrorKind::Zip, zip_error_strerror(zip_file_get_error(entry)));
+    if (read == 0) break;
+    total += static_cast<zip_uint64_t>(read);
+    if ((st.valid & ZIP_STAT_SIZE) && total > st.size) break;
+    if (std::fwrite(chunk.data(), 1, static_cast<std::size_t>(read), out.get()) != static_cast<std::size_t>(read))
+      return io_error(std::error_code(errno, std::generic_category()));
+  }
+  if ((st.valid & ZIP_STAT_SIZE) && total != st.size)
+    return make_error(ErrorKind::Zip, "the archive entry `" + std::string(st.name) + "` is not the size its directory declares");
+  if (std::fclose(out.release()) != 0) return io_error(std::error_code(errno, std::generic_category()));
+  return {};
+}
+
 }  // namespace
 
 Expected<PayloadKind> detect_payload_kind(std::span<const std::uint8_t> b) {
@@ -107,7 +127,9 @@ Status extract_zip(std::span<const std::uint8_t> bytes, const fs::path& folder) 
       return make_error(ErrorKind::Zip, "the archive entry `" + std::string(name) + "` would be written outside the extraction folder");
   }
 
-  std::vector<std::uint8_t> buffer;
+  // Entries are copied in fixed-size chunks: the sizes in the directory are the archive's
+  // claim, not a number to allocate by.
+  std::vector<std::uint8_t> chunk(64 * 1024);
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
@@ -126,11 +148,7 @@ Status extract_zip(std::span<const std::uint8_t> bytes, const fs::path& folder) 
     if (ec) return io_error(ec);
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(archive.get(), index, 0), &zip_fclose);
     if (!file) return make_error(ErrorKind::Zip, zip_strerror(archive.get()));
-    buffer.resize(static_cast<std::size_t>(st.size));
-    zip_int64_t read = buffer.empty() ? 0 : zip_fread(file.get(), buffer.data(), buffer.size());
-    if (read < 0 || static_cast<zip_uint64_t>(read) != st.size)
-      return make_error(ErrorKind::Zip, zip_error_strerror(zip_file_get_error(file.get())));
-    if (auto ok = write_file(target, buffer); !ok) return ok;
+    if (auto ok = copy_entry(file.get(), st, target, chunk); !ok) return ok;
   }
   return {};
 }

@@ -2,6 +2,8 @@
 
 #include "vellomira/updater/url.hpp"
 
+#include "utf8.hpp"
+
 namespace vellomira::updater {
 namespace {
 
@@ -19,6 +21,8 @@ Expected<std::optional<std::string>> optional_string(const json& object, const c
 Expected<std::string> read_url(const std::string& text) {
   auto url = parse_url(text);
   if (!url) return url.error();
+  // The URL parser percent-decodes the host, so "%ff" becomes a raw byte no JSON text can hold.
+  if (!is_valid_utf8(url->serialised)) return manifest_error("invalid value for `url`: not valid UTF-8 once decoded");
   return url->serialised;
 }
 
@@ -115,7 +119,8 @@ std::string UpdateManifest::describe() const {
     out["url"] = flat.url;
     out["signature"] = flat.signature;
   }
-  return out.dump();
+  // Only for the log: a stray byte is shown as U+FFFD rather than thrown.
+  return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::vector<std::string> platform_candidates(std::string_view os, std::string_view arch, std::string_view bundle_type) {
