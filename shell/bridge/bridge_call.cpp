@@ -59,34 +59,36 @@ const json* find_argument(const Invocation& call, std::string_view name) {
 
 }  // namespace
 
-Result<std::string> string_argument(const Invocation& call, std::string_view name) {
+namespace {
+
+// The argument `name`, present and of the JSON kind `is_kind` checks, or the invalid-arguments text.
+Result<const json*> required_argument(const Invocation& call, std::string_view name, bool (json::*is_kind)() const noexcept,
+                                      std::string_view expected) {
   const json* value = find_argument(call, name);
   const std::string_view command = command_name(call.command);
   if (!value || value->is_null()) {
-    return Error{invalid_arguments_message(command, name,
-                                           "command " + std::string(command) + " missing required key " +
-                                               std::string(name))};
+    return Error{invalid_arguments_message(
+        command, name, "command " + std::string(command) + " missing required key " + std::string(name))};
   }
-  if (!value->is_string()) {
-    return Error{invalid_arguments_message(command, name,
-                                           std::string("invalid type: ") + value->type_name() + ", expected a string")};
+  if (!(value->*is_kind)()) {
+    return Error{invalid_arguments_message(
+        command, name, std::string("invalid type: ") + value->type_name() + ", expected " + std::string(expected))};
   }
-  return value->get<std::string>();
+  return value;
+}
+
+}  // namespace
+
+Result<std::string> string_argument(const Invocation& call, std::string_view name) {
+  auto value = required_argument(call, name, &json::is_string, "a string");
+  if (!value) return value.error();
+  return value.value()->get<std::string>();
 }
 
 Result<std::int64_t> integer_argument(const Invocation& call, std::string_view name) {
-  const json* value = find_argument(call, name);
-  const std::string_view command = command_name(call.command);
-  if (!value || value->is_null()) {
-    return Error{invalid_arguments_message(command, name,
-                                           "command " + std::string(command) + " missing required key " +
-                                               std::string(name))};
-  }
-  if (!value->is_number_integer()) {
-    return Error{invalid_arguments_message(command, name,
-                                           std::string("invalid type: ") + value->type_name() + ", expected an integer")};
-  }
-  return value->get<std::int64_t>();
+  auto value = required_argument(call, name, &json::is_number_integer, "an integer");
+  if (!value) return value.error();
+  return value.value()->get<std::int64_t>();
 }
 
 Result<std::int64_t> channel_argument(const Invocation& call, std::string_view name) {
