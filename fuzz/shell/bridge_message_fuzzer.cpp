@@ -9,7 +9,7 @@
 #include "shell/bridge/lone_surrogates.h"
 
 using namespace vellomira::shell;
-using nlohmann::json;
+using json = nlohmann::ordered_json;  // the bridge keeps the order of keys
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
