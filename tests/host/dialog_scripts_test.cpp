@@ -22,12 +22,12 @@ struct ScriptRun {
 ScriptRun run_script(const std::string& script, bool accept) {
   ScriptRun run;
   JSCContext* context = jsc_context_new();
-  jsc_context_evaluate(context,
+  g_object_unref(jsc_context_evaluate(context,
                        "var __seen = { confirms: [], invoked: [], canary: false };"
                        "var window = this;"
                        "window.__VELLOMIRA__ = { core: { invoke: function (cmd) { __seen.invoked.push(cmd);"
                        "  return { then: function () { return { catch: function () {} }; } }; } } };",
-                       -1);
+                       -1));
   const std::string answer = accept ? "true" : "false";
   g_object_unref(jsc_context_evaluate(
       context, ("function confirm(t) { __seen.confirms.push(String(t)); return " + answer + "; }"
