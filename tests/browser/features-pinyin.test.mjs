@@ -156,8 +156,11 @@ test('the classical readings table is read in the passages that hold its phrases
 
 test('a selection shows its reading in a pop-over, closed by Escape or a click elsewhere', async () => {
   const page = await openPage(site.browser, LESSON);
-  // A drag over three characters of the first passage line.
-  const box = await page.evaluate(() => {
+  // A drag over three characters of the first passage line. The glyphs are measured once
+  // web fonts have loaded and the layout has held still for two frames, since a late
+  // font swap or reflow would move the text from under the pointer.
+  await page.evaluate(() => document.fonts.ready);
+  const measure = () => page.evaluate(() => {
     const p = [...document.querySelectorAll('.markdown-section p.has-vivid-cyan-blue-color')].find((e) => e.textContent.includes('有朋自远方来'));
     const node = p.firstChild;
     const at = node.nodeValue.indexOf('有朋自远方来');
@@ -171,6 +174,13 @@ test('a selection shows its reading in a pop-over, closed by Escape or a click e
     const last = rect(at + 2);
     return { x1: first.left + 1, y: first.top + first.height / 2, x2: last.right - 1 };
   });
+  let box = await measure();
+  for (let tries = 0; tries < 50; tries++) {
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const again = await measure();
+    if (JSON.stringify(again) === JSON.stringify(box)) break;
+    box = again;
+  }
   await page.mouse.move(box.x1, box.y);
   await page.mouse.down();
   await page.mouse.move(box.x2, box.y, { steps: 5 });
