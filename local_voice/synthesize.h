@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vellomira/result.hpp"
+#include "common/result.h"
 
 namespace vellomira::local_voice {
 

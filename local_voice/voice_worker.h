@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "vellomira/result.hpp"
+#include "common/result.h"
 
 namespace vellomira::local_voice {
 

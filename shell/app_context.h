@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config/app_config.h"
-#include "vellomira/semantic_version.hpp"
+#include "common/semantic_version.h"
 #include "site_store/asset_store.h"
 
 namespace vellomira::shell {

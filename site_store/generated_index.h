@@ -1,5 +1,5 @@
 #pragma once
-// Interface of the index source that asset_table_generator writes for the
+// Interface of the index source that vellomira-asset-table-gen writes for the
 // built site (vellomira_embedded_site only).
 #include <cstddef>
 #include <optional>

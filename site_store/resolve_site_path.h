@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "site_store/asset_store.h"
-#include "vellomira/result.hpp"
+#include "common/result.h"
 
 namespace vellomira::site_store {
 

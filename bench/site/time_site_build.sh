@@ -10,7 +10,7 @@ work="$(mktemp -d)"
 trap 'cp "$work/lesson.txt" "$lesson"; rm -rf "$work"' EXIT
 cp "$lesson" "$work/lesson.txt"
 
-ninja -C "$build" site_builder/vellomira_site_builder >/dev/null
+ninja -C "$build" site_builder/vellomira-site-builder >/dev/null
 rm -rf "$build/wwwroot" "$build/wwwroot.stamp"
 start=$(date +%s%N)
 ninja -C "$build" site >/dev/null

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "vellomira/updater/minisign.hpp"
+#include "updater/minisign.h"
 
 extern char** environ;
 

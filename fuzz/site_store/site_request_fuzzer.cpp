@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "fixture_store.h"
+#include "tests/site_store/fixture_store.h"
 #include "site_store/site_request_handler.h"
 #include "site_store/text_repair.h"
 

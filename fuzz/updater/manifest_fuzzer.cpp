@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "vellomira/updater/manifest.hpp"
+#include "updater/manifest.h"
 
 using namespace vellomira::updater;
 

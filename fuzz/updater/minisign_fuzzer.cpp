@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "vellomira/updater/minisign.hpp"
+#include "updater/minisign.h"
 
 using namespace vellomira::updater;
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "vellomira/updater/rfc3339.hpp"
-#include "vellomira/updater/version.hpp"
+#include "updater/rfc3339.h"
+#include "updater/version.h"
 
 using namespace vellomira;
 using namespace vellomira::updater;

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "vellomira/updater/installer.hpp"
+#include "updater/installer.h"
 
 namespace fs = std::filesystem;
 

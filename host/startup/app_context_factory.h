@@ -4,7 +4,7 @@
 #include "config/app_config.h"
 #include "shell/app_context.h"
 #include "site_store/asset_store.h"
-#include "vellomira/result.hpp"
+#include "common/result.h"
 
 namespace vellomira::host {
 

@@ -11,8 +11,8 @@
 #include "host/runtime/task_runtime.h"
 #include "host/update/dialog_scripts.h"
 #include "host/update/updater_plugin.h"
-#include "vellomira/updater/http.hpp"
-#include "vellomira/updater/platform_services.hpp"
+#include "updater/http.h"
+#include "updater/platform_services.h"
 
 namespace vellomira::host {
 namespace {

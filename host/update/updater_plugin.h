@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shell/window_shell.h"
-#include "vellomira/updater/update_client.hpp"
+#include "updater/update_client.h"
 
 namespace vellomira::host {
 

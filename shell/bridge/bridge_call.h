@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "shell/window_shell.h"
-#include "vellomira/result.hpp"
+#include "common/result.h"
 
 namespace vellomira::shell {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "site_store/site_request_handler.h"
-#include "vellomira/result.hpp"
+#include "common/result.h"
 
 namespace vellomira::shell {
 

@@ -1,4 +1,4 @@
-#include "compressed_streams.h"
+#include "site_store/generator/compressed_streams.h"
 
 #include <brotli/encode.h>
 #include <sodium.h>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "site_files.h"
+#include "site_store/generator/site_files.h"
 #include "site_store/asset_store.h"
 
 namespace vellomira::site_store::generator {

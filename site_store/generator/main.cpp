@@ -1,7 +1,7 @@
-// asset_table_generator: compiles the built site folder into a blob of
+// vellomira-asset-table-gen: compiles the built site folder into a blob of
 // distinct Brotli streams plus a perfect-hash index of keys into it.
 //
-//   asset_table_generator --site DIR --out DIR --cache DIR --gperf PATH [--jobs N]
+//   vellomira-asset-table-gen --site DIR --out DIR --cache DIR --gperf PATH [--jobs N]
 //
 // Writes OUT/embedded_site.blob and OUT/embedded_site_index.cpp, each only
 // when its content changes.
@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "compressed_streams.h"
-#include "perfect_hash_index.h"
-#include "site_files.h"
+#include "site_store/generator/compressed_streams.h"
+#include "site_store/generator/perfect_hash_index.h"
+#include "site_store/generator/site_files.h"
 
 namespace fs = std::filesystem;
 using namespace vellomira::site_store::generator;
@@ -33,7 +33,7 @@ Options parse(int argc, char** argv) {
   std::map<std::string, std::string> values;
   for (int i = 1; i + 1 < argc; i += 2) values[argv[i]] = argv[i + 1];
   if (argc % 2 == 0 || !values.count("--site") || !values.count("--out") || !values.count("--cache")) {
-    throw std::runtime_error("usage: asset_table_generator --site DIR --out DIR --cache DIR [--gperf PATH] [--jobs N]");
+    throw std::runtime_error("usage: vellomira-asset-table-gen --site DIR --out DIR --cache DIR [--gperf PATH] [--jobs N]");
   }
   options.site = values["--site"];
   options.out = values["--out"];
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   try {
     return run(parse(argc, argv));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "asset_table_generator: %s\n", e.what());
+    std::fprintf(stderr, "vellomira-asset-table-gen: %s\n", e.what());
     return 1;
   }
 }

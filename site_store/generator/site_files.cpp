@@ -1,4 +1,4 @@
-#include "site_files.h"
+#include "site_store/generator/site_files.h"
 
 #include <algorithm>
 #include <fstream>

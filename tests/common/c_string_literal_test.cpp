@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "vellomira/c_string_literal.hpp"
+#include "common/c_string_literal.h"
 
 namespace vellomira {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "vellomira/result.hpp"
+#include "common/result.h"
 
 namespace vellomira {
 namespace {

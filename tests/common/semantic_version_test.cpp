@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vellomira/semantic_version.hpp"
+#include "common/semantic_version.h"
 
 namespace vellomira {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/app_config.h"
-#include "vellomira/semantic_version.hpp"
+#include "common/semantic_version.h"
 #include "config/updater_section.h"
 
 namespace vellomira::config {

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <random>
 
-#include "content_section.hpp"
-#include "course_loader.hpp"
-#include "lesson_source.hpp"
+#include "site_builder/content_section.h"
+#include "site_builder/course_loader.h"
+#include "site_builder/lesson_source.h"
 
 namespace sb = vellomira::site_builder;
 namespace fs = std::filesystem;

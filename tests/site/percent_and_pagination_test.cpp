@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "pagination.hpp"
-#include "percent_encoding.hpp"
-#include "text_escape.hpp"
-#include "timestamps.hpp"
+#include "site_builder/pagination.h"
+#include "site_builder/percent_encoding.h"
+#include "site_builder/text_escape.h"
+#include "site_builder/timestamps.h"
 
 namespace sb = vellomira::site_builder;
 

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <thread>
 
-#include "menu.hpp"
-#include "page_template.hpp"
-#include "site_folder.hpp"
-#include "site_settings.hpp"
+#include "site_builder/menu.h"
+#include "site_builder/page_template.h"
+#include "site_builder/site_folder.h"
+#include "site_builder/site_settings.h"
 
 namespace sb = vellomira::site_builder;
 namespace fs = std::filesystem;

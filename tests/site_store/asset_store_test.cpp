@@ -5,7 +5,7 @@
 #include <random>
 #include <thread>
 
-#include "fixture_store.h"
+#include "tests/site_store/fixture_store.h"
 
 namespace vellomira::site_store {
 namespace {

@@ -1,4 +1,4 @@
-#include "fixture_store.h"
+#include "tests/site_store/fixture_store.h"
 
 #include <brotli/encode.h>
 

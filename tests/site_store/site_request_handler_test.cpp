@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "book_fixture.h"
-#include "fixture_store.h"
+#include "tests/site_store/book_fixture.h"
+#include "tests/site_store/fixture_store.h"
 
 namespace vellomira::site_store {
 namespace {

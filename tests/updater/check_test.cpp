@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "endpoint_fixture.hpp"
-#include "vellomira/updater/platform_info.hpp"
+#include "tests/updater/endpoint_fixture.h"
+#include "updater/platform_info.h"
 
 namespace vellomira::updater {
 namespace {

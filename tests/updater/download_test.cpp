@@ -1,5 +1,5 @@
-#include "endpoint_fixture.hpp"
-#include "vellomira/updater/minisign.hpp"
+#include "tests/updater/endpoint_fixture.h"
+#include "updater/minisign.h"
 
 namespace vellomira::updater {
 namespace {

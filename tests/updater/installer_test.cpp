@@ -4,9 +4,9 @@
 #include <array>
 #include <regex>
 
-#include "support/test_support.hpp"
-#include "vellomira/updater/installer.hpp"
-#include "vellomira/updater/update_client.hpp"
+#include "tests/updater/support/test_support.h"
+#include "updater/installer.h"
+#include "updater/update_client.h"
 
 namespace vellomira::updater {
 namespace {

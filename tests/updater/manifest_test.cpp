@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vellomira/updater/manifest.hpp"
+#include "updater/manifest.h"
 
 namespace vellomira::updater {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/test_support.hpp"
-#include "vellomira/updater/minisign.hpp"
+#include "tests/updater/support/test_support.h"
+#include "updater/minisign.h"
 
 namespace vellomira::updater {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "support/test_support.hpp"
-#include "vellomira/updater/platform_services.hpp"
+#include "tests/updater/support/test_support.h"
+#include "updater/platform_services.h"
 
 namespace vellomira::updater {
 namespace {

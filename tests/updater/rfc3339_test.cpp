@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vellomira/updater/rfc3339.hpp"
+#include "updater/rfc3339.h"
 
 namespace vellomira::updater {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vellomira/updater/settings.hpp"
-#include "vellomira/updater/update_client.hpp"
+#include "updater/settings.h"
+#include "updater/update_client.h"
 
 namespace vellomira::updater {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vellomira/updater/version.hpp"
+#include "updater/version.h"
 
 namespace vellomira::updater {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vellomira/updater/windows_command_line.hpp"
+#include "updater/windows_command_line.h"
 
 namespace vellomira::updater {
 namespace {

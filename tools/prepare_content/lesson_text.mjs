@@ -1,4 +1,4 @@
-// Writes one lesson in the course's hand-editable format (see site_builder/src/lesson_source.hpp):
+// Writes one lesson in the course's hand-editable format (see site_builder/lesson_source.h):
 // "key: value" header, "---", then one block per line: "## day heading", "{mark} paragraph"
 // or a plain paragraph.
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "vellomira/c_string_literal.hpp"
+#include "common/c_string_literal.h"
 
 namespace {
 

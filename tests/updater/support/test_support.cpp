@@ -1,4 +1,4 @@
-#include "test_support.hpp"
+#include "tests/updater/support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "vellomira/updater/minisign.hpp"
+#include "updater/minisign.h"
 
 extern char** environ;
 

@@ -1,0 +1,318 @@
+#include "updater/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "updater/url.h"
+
+namespace vellomira::updater {
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+struct Transfer {
+  HttpResponse response;
+  const HttpBodyHandler* handler = nullptr;
+  bool head_done = false;
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) {
+    // A new response (after a redirect or an interim 1xx) starts over.
+    t->response.head = HttpHead{};
+    t->head_done = false;
+    std::string_view rest = line.substr(line.find(' ') == std::string_view::npos ? line.size() : line.find(' ') + 1);
+    std::size_t space = rest.find(' ');
+    std::string_view code = trim(rest.substr(0, space));
+    t->response.head.status = std::strtol(std::string(code).c_str(), nullptr, 10);
+    if (space != std::string_view::npos) t->response.head.reason = std::string(trim(rest.substr(space + 1)));
+    return n;
+  }
+  std::size_t colon = line.find(':');
+  if (colon != std::string_view::npos && iequals(trim(line.substr(0, colon)), "content-length"))
+    t->response.head.content_length = std::string(trim(line.substr(colon + 1)));
+  return n;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (!t->head_done) {
+    t->head_done = true;
+    if (t->handler && t->handler->on_head) t->handler->on_head(t->response.head);
+  }
+  if (t->handler) {
+    if (t->handler->on_chunk) t->handler->on_chunk(std::string_view(data, n));
+  } else {
+    t->response.body.append(data, n);
+  }
+  return n;
+}
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+bool has_header(const Headers& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); });
+}
+
+Status validate_proxy(std::string_view proxy) {
+  auto url = parse_url(proxy);
+  if (!url) return make_error(ErrorKind::Http, "invalid proxy URL: " + url.error().message);
+  static const char* const kSchemes[] = {"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
+  if (std::find(std::begin(kSchemes), std::end(kSchemes), url->scheme) == std::end(kSchemes))
+    return make_error(ErrorKind::Http, "unsupported proxy scheme `" + url->scheme + "`");
+  return {};
+}
+
+namespace {
+
+// One request in flight: the easy handle and everything it points into.
+struct Request {
+  std::string url;
+  HttpOptions options;
+  HttpBodyHandler handler;
+  bool has_handler = false;
+  HttpDone done;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy{nullptr, &curl_easy_cleanup};
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> list{nullptr, &curl_slist_free_all};
+  Transfer transfer;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  std::optional<std::string> limit_message;  // set when a head or body limit ended it
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> body_started;
+};
+
+std::string timed_out_message(std::chrono::milliseconds limit, curl_off_t received) {
+  return "Operation timed out after " + std::to_string(limit.count()) + " milliseconds with " +
+         std::to_string(received) + " bytes received";
+}
+
+// Called by libcurl about once a second, and on progress: enforces the two limits.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto* request = static_cast<Request*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  if (!request->transfer.head_done) {
+    if (request->options.head_timeout && now - request->started > *request->options.head_timeout) {
+      request->limit_message = timed_out_message(*request->options.head_timeout, received);
+      return 1;
+    }
+    return 0;
+  }
+  if (!request->body_started) request->body_started = now;
+  if (request->options.body_timeout && now - *request->body_started > *request->options.body_timeout) {
+    request->limit_message = timed_out_message(*request->options.body_timeout, received);
+    return 1;
+  }
+  return 0;
+}
+
+Status prepare(Request& r, const Headers& headers) {
+  r.easy.reset(curl_easy_init());
+  if (!r.easy) return make_error(ErrorKind::Http, "failed to create an HTTP client");
+  CURL* h = r.easy.get();
+  for (const auto& [name, value] : headers) {
+    // Like any HTTP client, refuse what would split or end the header block.
+    const bool name_ok = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return c > 0x20 && c < 0x7F && std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
+    });
+    if (!name_ok) return make_error(ErrorKind::Http, "invalid HTTP header name `" + name + "`");
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      return make_error(ErrorKind::Http, "invalid HTTP header value for `" + name + "`");
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    curl_slist* next = curl_slist_append(r.list.get(), line.c_str());
+    if (!next) return make_error(ErrorKind::Http, "out of memory");
+    (void)r.list.release();
+    r.list.reset(next);
+  }
+  r.transfer.handler = r.has_handler ? &r.handler : nullptr;
+  const HttpOptions& options = r.options;
+  // An HTTP client: no other protocol, not even through a redirect.
+  const char* protocols = "http,https";
+
+  curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, r.list.get());
+  if (!options.user_agent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  // Every request on its own connection, as with a fresh client: the multi handle would
+  // otherwise reuse connections across requests with other proxy or TLS settings.
+  curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, r.errbuf);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &r.transfer);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &r.transfer);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, options.accept_invalid_certs ? 0L : 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, options.accept_invalid_certs || options.accept_invalid_hostnames ? 0L : 2L);
+  if (options.trust_anchors_for_tests) {
+    curl_easy_setopt(h, CURLOPT_CAINFO, options.trust_anchors_for_tests->c_str());
+    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  }
+  if (options.timeout) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout->count()));
+  if (options.head_timeout || options.body_timeout) {
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &r);
+  }
+  if (options.no_proxy) {
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  } else if (options.proxy) {
+    if (auto ok = validate_proxy(*options.proxy); !ok) return ok;
+    curl_easy_setopt(h, CURLOPT_PROXY, options.proxy->c_str());
+  }
+  return {};
+}
+
+void finish(Request& r, CURLcode rc) {
+  if (rc != CURLE_OK) {
+    std::string message = r.limit_message ? *r.limit_message : r.errbuf[0] ? std::string(r.errbuf) : curl_easy_strerror(rc);
+    r.done(make_error(ErrorKind::Http, std::move(message)));
+    return;
+  }
+  if (!r.transfer.head_done && r.transfer.handler && r.transfer.handler->on_head) r.transfer.handler->on_head(r.transfer.response.head);
+  r.done(std::move(r.transfer.response));
+}
+
+// The one thread that waits on the network for every request of the process.
+class HttpIo {
+ public:
+  static HttpIo& shared() {
+    static HttpIo* io = new HttpIo();  // never destroyed: requests may be in flight at exit
+    return *io;
+  }
+
+  void submit(std::unique_ptr<Request> request) {
+    {
+      std::lock_guard lock(mutex_);
+      incoming_.push_back(std::move(request));
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+ private:
+  HttpIo() : multi_(curl_multi_init()) {
+    std::thread([this] { run(); }).detach();
+  }
+
+  void run() {
+    for (;;) {
+      std::vector<std::unique_ptr<Request>> fresh;
+      {
+        std::lock_guard lock(mutex_);
+        fresh.swap(incoming_);
+      }
+      for (auto& request : fresh) {
+        CURL* easy = request->easy.get();
+        curl_multi_add_handle(multi_, easy);
+        active_.emplace(easy, std::move(request));
+      }
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        auto it = active_.find(message->easy_handle);
+        if (it == active_.end()) continue;
+        std::unique_ptr<Request> request = std::move(it->second);
+        active_.erase(it);
+        const CURLcode rc = message->data.result;
+        curl_multi_remove_handle(multi_, request->easy.get());
+        finish(*request, rc);
+      }
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  CURLM* multi_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Request>> incoming_;
+  std::map<CURL*, std::unique_ptr<Request>> active_;
+};
+
+}  // namespace
+
+void http_get_async(std::string url, Headers headers, HttpOptions options, HttpBodyHandler handler, HttpDone done) {
+  global_init();
+  auto request = std::make_unique<Request>();
+  request->url = std::move(url);
+  request->options = std::move(options);
+  request->has_handler = static_cast<bool>(handler.on_head) || static_cast<bool>(handler.on_chunk);
+  request->handler = std::move(handler);
+  request->done = std::move(done);
+  if (auto ok = prepare(*request, headers); !ok) {
+    request->done(ok.error());
+    return;
+  }
+  HttpIo::shared().submit(std::move(request));
+}
+
+Expected<HttpResponse> http_get(const std::string& url, const Headers& headers, const HttpOptions& options,
+                                const HttpBodyHandler* handler) {
+  std::promise<Expected<HttpResponse>> promise;
+  std::future<Expected<HttpResponse>> result = promise.get_future();
+  HttpBodyHandler own = handler ? *handler : HttpBodyHandler{};
+  // A caller's handler without callbacks still means "the caller takes the body".
+  http_get_async(url, headers, options, std::move(own),
+                 [&promise](Expected<HttpResponse> response) { promise.set_value(std::move(response)); });
+  return result.get();
+}
+
+std::string status_text(long status, std::string_view server_reason) {
+  static const std::pair<long, const char*> kReasons[] = {
+      {100, "Continue"}, {101, "Switching Protocols"}, {200, "OK"}, {201, "Created"}, {202, "Accepted"},
+      {203, "Non Authoritative Information"}, {204, "No Content"}, {205, "Reset Content"}, {206, "Partial Content"},
+      {300, "Multiple Choices"}, {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"},
+      {304, "Not Modified"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"}, {400, "Bad Request"},
+      {401, "Unauthorized"}, {402, "Payment Required"}, {403, "Forbidden"}, {404, "Not Found"},
+      {405, "Method Not Allowed"}, {406, "Not Acceptable"}, {407, "Proxy Authentication Required"},
+      {408, "Request Timeout"}, {409, "Conflict"}, {410, "Gone"}, {411, "Length Required"},
+      {412, "Precondition Failed"}, {413, "Payload Too Large"}, {414, "URI Too Long"},
+      {415, "Unsupported Media Type"}, {416, "Range Not Satisfiable"}, {417, "Expectation Failed"},
+      {418, "I'm a teapot"}, {421, "Misdirected Request"}, {422, "Unprocessable Entity"}, {423, "Locked"},
+      {424, "Failed Dependency"}, {426, "Upgrade Required"}, {428, "Precondition Required"},
+      {429, "Too Many Requests"}, {431, "Request Header Fields Too Large"}, {451, "Unavailable For Legal Reasons"},
+      {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"}, {503, "Service Unavailable"},
+      {504, "Gateway Timeout"}, {505, "HTTP Version Not Supported"}, {506, "Variant Also Negotiates"},
+      {507, "Insufficient Storage"}, {508, "Loop Detected"}, {510, "Not Extended"},
+      {511, "Network Authentication Required"}};
+  for (const auto& [code, text] : kReasons) {
+    if (code == status) return std::to_string(status) + " " + text;
+  }
+  if (!server_reason.empty()) return std::to_string(status) + " " + std::string(server_reason);
+  return std::to_string(status) + " <unknown status code>";
+}
+
+}  // namespace vellomira::updater

@@ -1,0 +1,69 @@
+#pragma once
+// One HTTP GET through libcurl, with the options the update requests need.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "updater/error.h"
+
+namespace vellomira::updater {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+bool has_header(const Headers& headers, std::string_view name);  // case-insensitive
+
+struct HttpOptions {
+  std::string user_agent;
+  bool accept_invalid_certs = false;
+  bool accept_invalid_hostnames = false;
+  std::optional<std::chrono::milliseconds> timeout;
+  // Separate limits: until the response head is complete, and for reading the body.
+  std::optional<std::chrono::milliseconds> head_timeout;
+  std::optional<std::chrono::milliseconds> body_timeout;
+  std::optional<std::string> proxy;  // validated by validate_proxy()
+  bool no_proxy = false;
+  // Test hook: a PEM bundle trusted instead of the system's. Shipped code never sets it.
+  std::optional<std::filesystem::path> trust_anchors_for_tests;
+};
+
+struct HttpHead {
+  long status = 0;
+  std::string reason;                         // the server's reason phrase, may be empty
+  std::optional<std::string> content_length;  // raw header value
+};
+
+// Called with the response head once it is complete, then with each body chunk.
+struct HttpBodyHandler {
+  std::function<void(const HttpHead&)> on_head;
+  std::function<void(std::string_view chunk)> on_chunk;
+};
+
+struct HttpResponse {
+  HttpHead head;
+  std::string body;  // empty when a body handler took the chunks
+};
+
+// A proxy the client would refuse fails here, with the client's message.
+Status validate_proxy(std::string_view proxy);
+
+// Transport, TLS and time-out failures come back as ErrorKind::Http with libcurl's message.
+// Blocks the calling thread until the response is complete.
+Expected<HttpResponse> http_get(const std::string& url, const Headers& headers, const HttpOptions& options,
+                                const HttpBodyHandler* handler = nullptr);
+
+using HttpDone = std::function<void(Expected<HttpResponse>)>;
+// The same request without blocking: every request runs on one I/O thread (libcurl's multi
+// interface), which also calls `handler` and then `done`. Both must return quickly.
+void http_get_async(std::string url, Headers headers, HttpOptions options, HttpBodyHandler handler, HttpDone done);
+
+// "404 Not Found"; unknown codes use the server's phrase.
+std::string status_text(long status, std::string_view server_reason);
+
+}  // namespace vellomira::updater
