@@ -8,7 +8,9 @@
 
 #include "tests/site_store/fixture_store.h"
 #include "site_store/site_request_handler.h"
-#include "site_store/text_repair.h"
+#include "site_store/percent_decode.h"
+#include "site_store/utf8_repair.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -40,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
   const std::string repaired = repair_utf8(input);
-  if (!is_valid_utf8(repaired)) std::abort();
-  if (is_valid_utf8(input) && repaired != input) std::abort();
+  if (!vellomira::is_valid_utf8(repaired)) std::abort();
+  if (vellomira::is_valid_utf8(input) && repaired != input) std::abort();
   (void)percent_decode(input);
 
   static const SiteRequestHandler handler(store(), std::string(kOrigin));

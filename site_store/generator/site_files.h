@@ -17,11 +17,9 @@ std::vector<SiteFile> read_site_files(const std::filesystem::path& site_dir);
 
 std::string read_file(const std::filesystem::path& path);
 
-// Writes the file only when its content differs, so that unchanged outputs
-// keep their time stamps and nothing downstream rebuilds. Returns whether it wrote.
+// The shared file writers (common/write_file.h), throwing on failure like the rest of
+// the generator. Unchanged outputs keep their time stamps, so nothing downstream rebuilds.
 bool write_file_if_changed(const std::filesystem::path& path, std::string_view content);
-
-// Writes through a temporary file and a rename, so readers never see half a file.
 void write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace vellomira::site_store::generator

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "site_store/site_key.h"
-#include "site_store/text_repair.h"
+#include "site_store/percent_decode.h"
+#include "site_store/utf8_repair.h"
+#include "common/utf8.h"
 
 namespace vellomira::site_store {
 namespace {
