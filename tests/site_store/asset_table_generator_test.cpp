@@ -1,7 +1,6 @@
 // Runs the real generator (VELLOMIRA_ASSET_TABLE_GENERATOR) on small folders.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -18,13 +19,6 @@ struct GeneratorRun {
   int status;
   std::string output;
 };
-
-std::string quote(const fs::path& p) {
-  std::string quoted(1, '\'');
-  quoted += p.string();
-  quoted += '\'';
-  return quoted;
-}
 
 void write(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -52,17 +46,12 @@ class AssetTableGenerator : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   GeneratorRun generate() const {
-    const std::string command = std::string("'") + VELLOMIRA_ASSET_TABLE_GENERATOR + "' --site " + quote(site_) +
-                                " --out " + quote(out_) + " --cache " + quote(cache_) + " --gperf '" +
-                                VELLOMIRA_GPERF + "' --jobs 2 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    GeneratorRun run{-1, ""};
-    if (!pipe) return run;
-    std::array<char, 512> buffer;
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    using namespace vellomira::test_support;
+    const auto finished = run_process({VELLOMIRA_ASSET_TABLE_GENERATOR, "--site", site_.string(), "--out",
+                                       out_.string(), "--cache", cache_.string(), "--gperf", VELLOMIRA_GPERF,
+                                       "--jobs", "2"},
+                                      ProcessOptions().errors(ErrorStream::to_stdout));
+    return {finished.status.code.value_or(-1), finished.output.out};
   }
 
   std::vector<fs::path> cache_files() const {

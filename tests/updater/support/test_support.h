@@ -5,14 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "updater/platform_services.h"
 
 namespace vellomira::updater::testing {
@@ -83,8 +83,7 @@ class TestServer {
 
  private:
   fs::path dir_;
-  pid_t pid_ = -1;
-  int stdin_fd_ = -1;
+  std::unique_ptr<test_support::ChildProcess> server_;
   nlohmann::json ports_;
 };
 
