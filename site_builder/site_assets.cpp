@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "site_builder/read_file.h"
+#include "common/read_file.h"
 #include "common/replace_all.h"
 
 namespace vellomira::site_builder {

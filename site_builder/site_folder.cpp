@@ -3,7 +3,7 @@
 #include <set>
 #include <system_error>
 
-#include "site_builder/read_file.h"
+#include "common/read_file.h"
 #include "common/write_file.h"
 
 namespace vellomira::site_builder {

@@ -1,10 +1,9 @@
 #include "site_store/generator/site_files.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "common/read_file.h"
 #include "common/write_file.h"
 
 namespace vellomira::site_store::generator {
@@ -12,12 +11,9 @@ namespace vellomira::site_store::generator {
 namespace fs = std::filesystem;
 
 std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
-  return std::move(content).str();
+  auto bytes = vellomira::read_file(path);
+  if (!bytes) throw std::runtime_error(bytes.error().message);
+  return std::move(bytes).value();
 }
 
 std::vector<SiteFile> read_site_files(const fs::path& site_dir) {

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "common/read_file.h"
 #include "common/write_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace vellomira {
 namespace {
@@ -17,18 +16,11 @@ namespace fs = std::filesystem;
 
 class WriteFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vellomira-write-file-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   static std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    auto bytes = read_file(path);
+    EXPECT_TRUE(bytes) << bytes.error().message;
+    return bytes ? *bytes : "";
   }
   // Only the files the test made: no temporary left behind.
   size_t file_count() const {
@@ -37,7 +29,8 @@ class WriteFile : public ::testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  test_support::TempFolder folder_{"vellomira-write-file"};
+  const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(WriteFile, CreatesTheFileAndItsFolders) {
@@ -78,6 +71,19 @@ TEST_F(WriteFile, RewritesChangedBytesOfAnySize) {
     EXPECT_EQ(contents(file), next);
   }
   EXPECT_EQ(file_count(), 1u);
+}
+
+TEST_F(WriteFile, ReadsBackByteForByteAndNamesAFileThatCannotBeRead) {
+  std::string bytes;
+  for (int i = 0; i < 256 * 64; ++i) bytes += static_cast<char>(i % 256);
+  ASSERT_TRUE(write_file_atomically(dir_ / "all-bytes", bytes));
+  auto back = read_file(dir_ / "all-bytes");
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(*back, bytes);
+
+  auto missing = read_file(dir_ / "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "cannot read " + (dir_ / "missing").string());
 }
 
 TEST_F(WriteFile, ReportsWhatCannotBeWritten) {

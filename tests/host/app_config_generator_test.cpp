@@ -1,25 +1,24 @@
 // The configuration generator writes its output only when the output would change, so a
 // rebuild recompiles nothing that uses the configuration unless app.json changed.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "common/read_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  auto bytes = vellomira::read_file(path);
+  EXPECT_TRUE(bytes) << bytes.error().message;
+  return bytes ? *bytes : "";
 }
 
 int generate(const fs::path& out) {
@@ -31,9 +30,8 @@ int generate(const fs::path& out) {
 }
 
 TEST(AppConfigGenerator, RewritesItsOutputOnlyWhenItWouldChange) {
-  std::string pattern = (fs::temp_directory_path() / "vellomira-config-gen-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const vellomira::test_support::TempFolder folder("vellomira-config-gen");
+  const fs::path& dir = folder.path();
   const fs::path out = dir / "app_config_data.cpp";
 
   ASSERT_EQ(generate(out), 0);
@@ -50,7 +48,6 @@ TEST(AppConfigGenerator, RewritesItsOutputOnlyWhenItWouldChange) {
   ASSERT_EQ(generate(out), 0);
   EXPECT_EQ(contents(out), source);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a temporary was left";
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -34,16 +35,7 @@ std::string read(const fs::path& path) {
 
 class AssetTableGenerator : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vellomira-generator-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    site_ = root_ / "site";
-    out_ = root_ / "out";
-    cache_ = root_ / "cache";
-    fs::create_directories(site_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(site_); }
 
   GeneratorRun generate() const {
     using namespace vellomira::test_support;
@@ -62,7 +54,10 @@ class AssetTableGenerator : public ::testing::Test {
     return files;
   }
 
-  fs::path root_, site_, out_, cache_;
+  vellomira::test_support::TempFolder root_{"vellomira-generator"};
+  fs::path site_ = root_.path() / "site";
+  fs::path out_ = root_.path() / "out";
+  fs::path cache_ = root_.path() / "cache";
 };
 
 TEST_F(AssetTableGenerator, StoresIdenticalFilesOnceAndIndexesEveryKey) {

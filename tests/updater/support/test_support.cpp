@@ -13,17 +13,6 @@
 #include "updater/minisign.h"
 
 namespace vellomira::updater::testing {
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "vellomira-updater-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 CommandResult run_command(const std::vector<std::string>& argv) {
   CommandResult result;
   try {
