@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "common/read_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -27,10 +27,9 @@ void write(const fs::path& path, const std::string& bytes) {
 }
 
 std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  auto bytes = vellomira::read_file(path);
+  EXPECT_TRUE(bytes) << bytes.error().message;
+  return bytes ? std::move(bytes).value() : std::string();
 }
 
 class AssetTableGenerator : public ::testing::Test {

@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
+#include "common/read_file.h"
 #include "updater/minisign.h"
 
 namespace vellomira::updater::testing {
@@ -27,10 +27,8 @@ CommandResult run_command(const std::vector<std::string>& argv) {
 }
 
 std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  auto bytes = vellomira::read_file(path);
+  return bytes ? std::move(bytes).value() : std::string();
 }
 
 void write_file(const fs::path& path, const std::string& content) {

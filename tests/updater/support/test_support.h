@@ -33,7 +33,7 @@ struct CommandResult {
 // Runs a program found on PATH with stdin from /dev/null; fails the test if it cannot start.
 CommandResult run_command(const std::vector<std::string>& argv);
 
-std::string read_file(const fs::path& path);
+std::string read_file(const fs::path& path);  // empty when the file cannot be read
 void write_file(const fs::path& path, const std::string& content);
 std::string base64(const std::string& bytes);
 
