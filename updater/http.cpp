@@ -35,7 +35,7 @@ struct Transfer {
   HttpResponse response;
   const HttpBodyHandler* handler = nullptr;
   bool head_done = false;
-  std::string status_line;  // the latest one: after a redirect or an interim 1xx, the final
+  std::string status_line;  // the latest, so the final response's after a redirect or a 1xx
 };
 
 // libcurl answers the status code and the fields; only the reason phrase, which it does not
