@@ -5,7 +5,6 @@
 #include "site_store/content_type.h"
 #include "site_store/site_key.h"
 #include "site_store/percent_decode.h"
-#include "site_store/utf8_repair.h"
 #include "common/utf8.h"
 
 namespace vellomira::site_store {

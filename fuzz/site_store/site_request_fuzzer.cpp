@@ -9,7 +9,6 @@
 #include "tests/site_store/fixture_store.h"
 #include "site_store/site_request_handler.h"
 #include "site_store/percent_decode.h"
-#include "site_store/utf8_repair.h"
 #include "common/utf8.h"
 
 namespace {
@@ -41,7 +40,7 @@ bool on_origin(std::string_view url) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-  const std::string repaired = repair_utf8(input);
+  const std::string repaired = vellomira::repair_utf8(input);
   if (!vellomira::is_valid_utf8(repaired)) std::abort();
   if (vellomira::is_valid_utf8(input) && repaired != input) std::abort();
   (void)percent_decode(input);
