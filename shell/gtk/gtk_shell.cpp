@@ -107,7 +107,7 @@ Result<void> GtkShell::open_app_window(const config::WindowConfig& settings) {
   if (settings.user_agent) {
     webkit_settings_set_user_agent(web_settings.get(), std::string(*settings.user_agent).c_str());
   }
-  // WebKitGTK binds no zoom keys of its own, so zoomHotkeysEnabled=false needs nothing here.
+  // WebKitGTK binds no zoom keys of its own, so `zoom_hotkeys_enabled` off needs nothing here.
 
   // The view takes its own references to the context, the content manager and the settings.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine_->app_context(),
