@@ -1,6 +1,7 @@
 // Drives the test build of the reader (vellomira-driven) from Node tests.
 //
 //   const reader = await launchReader({ home, env });    // starts it with HOME=home and env added
+//   launchReader({ executable: 'valgrind', args: [..., driven] })  // the reader inside a wrapper
 //   await reader.loaded('http://vellomira.localhost/');   // waits for `main` to finish a load
 //   const title = await reader.run('return document.title');
 //   await reader.quit();                                  // closes every window, waits for exit 0
@@ -20,12 +21,12 @@ export function makeHome(prefix = 'vellomira-home-') {
   return mkdtempSync(path.join(tmpdir(), prefix));
 }
 
-export async function launchReader({ home, executable = process.env.VELLOMIRA_DRIVEN, env: extra = {} } = {}) {
+export async function launchReader({ home, executable = process.env.VELLOMIRA_DRIVEN, args = [], env: extra = {} } = {}) {
   if (!executable) throw new Error('VELLOMIRA_DRIVEN is not set');
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run under xvfb-run');
   const env = { ...process.env, HOME: home ?? makeHome(), ...extra };
   for (const name of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME']) delete env[name];
-  const child = spawn(executable, [], { env, stdio: ['pipe', 'pipe', 'pipe'] });
+  const child = spawn(executable, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
   return new Reader(child, env.HOME);
 }
 

@@ -115,6 +115,8 @@ describe('a newer release', () => {
     const { code } = await reader.exited;
     assert.equal(code, 0);
     await new Promise((resolve) => setTimeout(resolve, 500)); // the last output lines still being read
+    // The hand-off closed the windows and released the web engine before the exit, quietly.
+    assert.doesNotMatch(reader.stderr, /-CRITICAL \*\*|GLib-GObject-WARNING \*\*/);
 
     const seen = dialogs(reader);
     const offer = seen.find((d) => d.message.startsWith('New version'));
