@@ -22,7 +22,7 @@
 //   in   :dialogs accept|cancel|show              answers the pages' alert and confirm dialogs from
 //                                                 now on (OK, Cancel), or lets the web view show them
 //   out  dialog <label> <alert|confirm> <json> <ms> a dialog the page opened, its message as JSON
-// Environment (update tests only): VELLOMIRA_TEST_UPDATER_SECTION replaces the compiled-in
+// Environment (set by the window tests): VELLOMIRA_TEST_UPDATER_SECTION replaces the compiled-in
 // `updater` settings (JSON); VELLOMIRA_TEST_TRUST_ANCHORS names a PEM bundle to trust.
 // End of input is ignored, so the app keeps running until its windows close.
 
