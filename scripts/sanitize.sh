@@ -2,21 +2,27 @@
 # Builds the C++ unit tests with AddressSanitizer and UndefinedBehaviorSanitizer in a build
 # folder of their own, and runs them; any sanitizer report fails the run.
 #
-#   scripts/sanitize.sh build             configure and build the unit tests
-#   scripts/sanitize.sh run TARGET        run one (updater_tests, common_tests)
+#   scripts/sanitize.sh build [TARGET...] configure and build the unit test programs
+#                                         (default: every <part>_tests target)
+#   scripts/sanitize.sh run TARGET        run one (e.g. updater_tests)
 #
 # --build-dir DIR (first) picks the folder; the default is build-asan/ beside build/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="$root/build-asan"
 if [ "${1:-}" = --build-dir ]; then dir="$2"; shift 2; fi
-# The unit tests that need no built site; the others run under valgrind or in the window tests.
-targets=(updater_tests common_tests)
+# JavaScriptCore (run by the dialog-script tests) keeps process-wide allocations it never
+# frees; they are not ours to report.
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/leaks.supp:print_suppressions=0"
 
 case "${1:-}" in
   build)
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLOMIRA_SANITIZE=ON \
-      -DVELLOMIRA_PARTS="updater" >/dev/null
+    shift
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLOMIRA_SANITIZE=ON -UVELLOMIRA_PARTS >/dev/null
+    targets=("$@")
+    if [ "${#targets[@]}" -eq 0 ]; then
+      mapfile -t targets < <(ninja -C "$dir" -t targets all | sed -n 's|^\([a-z_]*_tests\): phony$|\1|p')
+    fi
     cmake --build "$dir" --target "${targets[@]}" -j "$(nproc)"
     ;;
   run)
