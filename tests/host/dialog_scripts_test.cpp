@@ -80,6 +80,27 @@ TEST(ScriptStringContent, EscapesExactlyTheListedCharacters) {
   EXPECT_EQ(script_string_content("\"<>/`${}中"), "\"<>/`${}中");
 }
 
+// A file name taken from a percent-decoded download address can hold any bytes; the script
+// engine crashes on ill-formed UTF-8, so each stray byte reaches the dialog as U+FFFD.
+TEST(ScriptStringContent, ReplacesEachByteOfIllFormedUtf8) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"a\xff" "b", "a\uFFFD" "b"},
+      {"\xe2\\", "\uFFFD\\\\"},                         // a cut-short sequence before a backslash
+      {"\xe2\x80'", "\uFFFD\uFFFD\\'"},                  // ... before a quote
+      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
+      {"\xc0\xaf", "\uFFFD\uFFFD"},                      // an overlong slash
+      {"end \xf0\x9f\x98", "end \uFFFD\uFFFD\uFFFD"},    // cut at the end
+      {"\xf0\x9f\x98\x80 \xe2\x80\xa8", "\xf0\x9f\x98\x80 \\u2028"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(script_string_content(c.in), c.out) << c.in;
+  const ScriptRun run = run_script(install_prompt_script("setup\xff\xe2\\.deb"), true);
+  ASSERT_EQ(run.exception, "");
+  ASSERT_EQ(run.confirms.size(), 1u);
+  EXPECT_EQ(run.confirms[0], "✅ 已保存安装包到桌面:\nsetup\uFFFD\uFFFD\\.deb\n\n是否立即安装？");
+}
+
 TEST(DialogScripts, ShowTheOfferExactlyAndRunNothingElse) {
   for (const std::string& version : kHostile) {
     for (const std::string& notes : kHostile) {

@@ -24,7 +24,7 @@ test('the theme and upload folders hold exactly their files', () => {
   // modules, and the classical readings for pinyin.
   assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')).sort(), [
     'pinyin/readings.json', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
-    'search/pinyin-match.js', 'search/pinyin.json',
+    'search/pinyin-match.js', 'search/pinyin.json', 'search/result-data.js',
   ]);
 });
 

@@ -5,6 +5,8 @@
 // The search index cuts Chinese text into words when it is built, while a typed phrase
 // is one unsegmented string; matching characters directly sidesteps that mismatch.
 
+import { lessonResultData } from './result-data.js';
+
 // Queries shorter than this (after normalising) are left to the word index alone.
 export const MIN_PHRASE_LENGTH = 4;
 const EXCERPT_BEFORE = 12;
@@ -163,48 +165,17 @@ export class PhraseIndex {
   // per day section holding the phrase (the widget shows the busiest three).
   resultData(hit, query) {
     const q = normalize(query).text;
-    const lesson = this.lessons[hit.lesson];
     const excerptUnit = hit.days.length ? hit.days[0].unit : hit.unit;
-    return {
-      url: lesson.url,
-      raw_url: lesson.url,
-      content: '',
-      word_count: 0,
-      filters: {},
-      meta: { title: lesson.title },
-      anchors: [],
-      weighted_locations: [],
-      locations: new Array(hit.count).fill(0),
+    return lessonResultData(this.lessons[hit.lesson], {
+      count: hit.count,
       excerpt: excerptFor(this.paragraphs[excerptUnit], q),
-      sub_results: hit.days.map((d) => {
-        const day = lesson.days[d.day];
-        return {
-          title: day.heading,
-          url: `${lesson.url}#${day.id}`,
-          anchor: { element: 'h2', id: day.id, text: day.heading, location: 0 },
-          weighted_locations: [],
-          locations: new Array(d.count).fill(0),
-          excerpt: excerptFor(this.paragraphs[d.unit], q),
-        };
-      }),
-    };
+      days: hit.days.map((d) => ({ day: d.day, count: d.count, excerpt: excerptFor(this.paragraphs[d.unit], q) })),
+    });
   }
 
   // The same view for a lesson found by its name alone (a name shorter than a phrase).
   namedResultData(l) {
     const lesson = this.lessons[l];
-    return {
-      url: lesson.url,
-      raw_url: lesson.url,
-      content: '',
-      word_count: 0,
-      filters: {},
-      meta: { title: lesson.title },
-      anchors: [],
-      weighted_locations: [],
-      locations: [0],
-      excerpt: '<mark>' + escapeHtml(lesson.title) + '</mark>',
-      sub_results: [],
-    };
+    return lessonResultData(lesson, { count: 1, excerpt: '<mark>' + escapeHtml(lesson.title) + '</mark>' });
   }
 }

@@ -4,6 +4,8 @@
 // (pinyin.json, built with the course's classical readings) and excerpted from the
 // phrase table's paragraph texts.
 
+import { lessonResultData } from './result-data.js';
+
 const PINYIN_QUERY = /^[a-zü\u0300-\u036f\s'’1-5·-]+$/;
 const HAN = /\p{Script=Han}/u;
 const EXCERPT_BEFORE = 12;
@@ -136,31 +138,12 @@ export class PinyinIndex {
 
   // The search widget's view of one lesson found by its reading.
   resultData(hit) {
-    const lesson = this.phrases.lessons[hit.lesson];
     const paragraphs = this.phrases.paragraphs;
     const excerpt = (m) => excerptForSyllables(paragraphs[m.paragraph], m.from, m.to);
-    return {
-      url: lesson.url,
-      raw_url: lesson.url,
-      content: '',
-      word_count: 0,
-      filters: {},
-      meta: { title: lesson.title },
-      anchors: [],
-      weighted_locations: [],
-      locations: new Array(hit.count).fill(0),
+    return lessonResultData(this.phrases.lessons[hit.lesson], {
+      count: hit.count,
       excerpt: excerpt(hit.first),
-      sub_results: hit.days.map((d) => {
-        const day = lesson.days[d.day];
-        return {
-          title: day.heading,
-          url: `${lesson.url}#${day.id}`,
-          anchor: { element: 'h2', id: day.id, text: day.heading, location: 0 },
-          weighted_locations: [],
-          locations: new Array(d.count).fill(0),
-          excerpt: excerpt(d.match),
-        };
-      }),
-    };
+      days: hit.days.map((d) => ({ day: d.day, count: d.count, excerpt: excerpt(d.match) })),
+    });
   }
 }
