@@ -14,12 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "shell/app_context.h"
 
 namespace vellomira::shell {
-
-// Outcome of an operation that can fail: empty on success, else the error text.
-using ShellError = std::optional<std::string>;
 
 class WindowHandle {
  public:
@@ -28,7 +26,7 @@ class WindowHandle {
   // Queues `script` for the window's current document and returns at once. While the
   // window's first page has not yet replaced the initial blank document, the script waits
   // for that page. Fails only when the window no longer exists.
-  virtual ShellError evaluate_script(std::string script) const = 0;
+  virtual Result<void> evaluate_script(std::string script) const = 0;
   // Runs `function_body` as the body of an async function in the current document (so
   // `return await ...` works) and calls `done` on the UI thread with the returned value as
   // JSON text ("null" for undefined), or with an error text.
@@ -55,7 +53,7 @@ class ApplicationHandle {
   // Opens a new top-level window labelled `label` on an external address. Its web view
   // has its own ephemeral storage and the system's proxy settings: it can reach neither
   // the app origin nor the reader's storage. Waits for the UI thread when called elsewhere.
-  virtual ShellError create_external_window(std::string label, std::string url) const = 0;
+  virtual Result<void> create_external_window(std::string label, std::string url) const = 0;
   // A registered plugin by name, or nullptr.
   virtual std::shared_ptr<Plugin> plugin(std::string_view name) const = 0;
   virtual const AppContext& context() const = 0;
@@ -100,7 +98,7 @@ struct Invocation {
 // Returns true when it took the call (and will reply), false when it knows no such command.
 using CommandHandler = std::function<bool(const Application&, Invocation&)>;
 // Runs once, on the UI thread, after the configured windows exist.
-using SetupHook = std::function<ShellError(const Application&)>;
+using SetupHook = std::function<Result<void>(const Application&)>;
 // Told, on the UI thread, of a page's alert or confirm dialog. Returns the answer (true:
 // OK) to handle the dialog itself, or nothing to let the web view show it.
 using DialogObserver = std::function<std::optional<bool>(const std::string& window_label, const std::string& kind,
@@ -122,7 +120,7 @@ class Builder {
   // Builds the application, initialises the plugins, starts the event loop, creates the
   // windows that `context` declares, calls the setup hook, then dispatches events until
   // the last window has closed. Returns an error only if building or starting fails.
-  ShellError run(AppContext context);
+  Result<void> run(AppContext context);
 
   const std::vector<std::shared_ptr<Plugin>>& plugins() const { return plugins_; }
   const CommandHandler& command_handler() const { return command_handler_; }

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "site_builder/lesson_source.h"
-#include "site_builder/read_file.h"
+#include "common/read_file.h"
 
 namespace vellomira::site_builder {
 

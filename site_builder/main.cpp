@@ -11,7 +11,7 @@
 
 #include "site_builder/course_loader.h"
 #include "site_builder/page_template.h"
-#include "site_builder/read_file.h"
+#include "common/read_file.h"
 #include "site_builder/site_assets.h"
 #include "site_builder/site_folder.h"
 #include "site_builder/site_pages.h"
@@ -47,7 +47,7 @@ int build_pages(const std::map<std::string, std::string>& options) {
   if (!settings) return fail(settings.error().message);
   auto course = sb::load_course(options.at("--content"));
   if (!course) return fail(course.error().message);
-  auto template_text = sb::read_file(options.at("--template"));
+  auto template_text = vellomira::read_file(options.at("--template"));
   if (!template_text) return fail("cannot read page template " + options.at("--template"));
   auto frame = sb::PageTemplate::parse(std::move(template_text).value());
   if (!frame) return fail(frame.error().message);

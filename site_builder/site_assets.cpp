@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "site_builder/read_file.h"
+#include "common/read_file.h"
+#include "common/replace_all.h"
 
 namespace vellomira::site_builder {
 
@@ -16,13 +17,6 @@ struct Sources {
     return source.rfind("npm:", 0) == 0 ? node_modules / source.substr(4) : base / source;
   }
 };
-
-void replace_all(std::string& text, const std::string& from, const std::string& to) {
-  if (from.empty()) return;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
 
 Result<std::string> bundle(const nlohmann::json& parts, const Sources& sources, const std::string& target) {
   if (!parts.is_array()) return Error{"asset manifest: bundle " + target + " must be a list"};

@@ -1,44 +1,16 @@
 #include "site_builder/site_folder.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <system_error>
 
-#include "site_builder/read_file.h"
+#include "common/read_file.h"
+#include "common/write_file.h"
 
 namespace vellomira::site_builder {
 
 namespace fs = std::filesystem;
 
 namespace {
-bool same_bytes(const fs::path& file, const std::string& bytes) {
-  std::error_code ec;
-  const auto size = fs::file_size(file, ec);
-  if (ec || size != bytes.size()) return false;
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream current;
-  current << in.rdbuf();
-  return in.good() || in.eof() ? current.str() == bytes : false;
-}
-
-Result<bool> write_if_changed(const fs::path& file, const std::string& bytes) {
-  if (same_bytes(file, bytes)) return false;
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  if (ec) return Error{"cannot create folder " + file.parent_path().string() + ": " + ec.message()};
-  // Write beside the target and rename, so a reader never sees half a file.
-  const fs::path temporary = file.string() + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return Error{"cannot write " + file.string()};
-  }
-  fs::rename(temporary, file, ec);
-  if (ec) return Error{"cannot write " + file.string() + ": " + ec.message()};
-  return true;
-}
-
 bool kept(const std::string& relative, const std::vector<std::string>& keep) {
   for (const auto& k : keep) {
     if (!k.empty() && k.back() == '/' ? relative.rfind(k, 0) == 0 : relative == k) return true;
@@ -86,7 +58,7 @@ Result<WriteReport> write_site_folder(const fs::path& root, const std::vector<Re
   if (ec) return Error{"cannot create folder " + root.string() + ": " + ec.message()};
   for (const auto& file : files) {
     if (!wanted.insert(file.path).second) return Error{"two files for one site path: " + file.path};
-    auto written = write_if_changed(root / file.path, file.bytes);
+    auto written = write_file_if_changed(root / file.path, file.bytes);
     if (!written) return written.error();
     ++(*written ? report.written : report.unchanged);
     if (*written && is_page(file.path)) ++report.pages_changed;

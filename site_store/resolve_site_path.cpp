@@ -4,7 +4,8 @@
 
 #include "site_store/content_type.h"
 #include "site_store/site_key.h"
-#include "site_store/text_repair.h"
+#include "site_store/percent_decode.h"
+#include "common/utf8.h"
 
 namespace vellomira::site_store {
 

@@ -1,6 +1,7 @@
 #include "updater/http.h"
 
 #include <curl/curl.h>
+#include <curl/header.h>
 
 #include <algorithm>
 #include <cctype>
@@ -30,39 +31,57 @@ std::string_view trim(std::string_view s) {
 }
 
 struct Transfer {
+  CURL* easy = nullptr;
   HttpResponse response;
   const HttpBodyHandler* handler = nullptr;
   bool head_done = false;
+  std::string status_line;  // the latest, so the final response's after a redirect or a 1xx
 };
+
+// libcurl answers the status code and the fields; only the reason phrase, which it does not
+// keep, is read from the status line ("HTTP/1.1 404 Not Found"; HTTP/2 sends none).
+std::string reason_phrase(std::string_view status_line) {
+  for (int field = 0; field < 2; ++field) {
+    const std::size_t space = status_line.find(' ');
+    if (space == std::string_view::npos) return "";
+    status_line.remove_prefix(space + 1);
+  }
+  return std::string(trim(status_line));
+}
+
+HttpHead read_head(const Transfer& t) {
+  HttpHead head;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &head.status);
+  head.reason = reason_phrase(t.status_line);
+  curl_header* length = nullptr;
+  if (curl_easy_header(t.easy, "Content-Length", 0, CURLH_HEADER, -1, &length) == CURLHE_OK)
+    head.content_length = std::string(length->value);
+  return head;
+}
+
+// Runs once the response head is complete: at the first body bytes, or at the end.
+void complete_head(Transfer& t) {
+  if (t.head_done) return;
+  t.head_done = true;
+  t.response.head = read_head(t);
+  if (t.handler && t.handler->on_head) t.handler->on_head(t.response.head);
+}
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  std::string_view line(data, n);
+  const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
-    // A new response (after a redirect or an interim 1xx) starts over.
-    t->response.head = HttpHead{};
+    t->status_line = std::string(line);
     t->head_done = false;
-    std::string_view rest = line.substr(line.find(' ') == std::string_view::npos ? line.size() : line.find(' ') + 1);
-    std::size_t space = rest.find(' ');
-    std::string_view code = trim(rest.substr(0, space));
-    t->response.head.status = std::strtol(std::string(code).c_str(), nullptr, 10);
-    if (space != std::string_view::npos) t->response.head.reason = std::string(trim(rest.substr(space + 1)));
-    return n;
   }
-  std::size_t colon = line.find(':');
-  if (colon != std::string_view::npos && iequals(trim(line.substr(0, colon)), "content-length"))
-    t->response.head.content_length = std::string(trim(line.substr(colon + 1)));
   return n;
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  if (!t->head_done) {
-    t->head_done = true;
-    if (t->handler && t->handler->on_head) t->handler->on_head(t->response.head);
-  }
+  complete_head(*t);
   if (t->handler) {
     if (t->handler->on_chunk) t->handler->on_chunk(std::string_view(data, n));
   } else {
@@ -151,6 +170,7 @@ Status prepare(Request& r, const Headers& headers) {
     (void)r.list.release();
     r.list.reset(next);
   }
+  r.transfer.easy = h;
   r.transfer.handler = r.has_handler ? &r.handler : nullptr;
   const HttpOptions& options = r.options;
   // An HTTP client: no other protocol, not even through a redirect.
@@ -202,7 +222,7 @@ void finish(Request& r, CURLcode rc) {
     r.done(make_error(ErrorKind::Http, std::move(message)));
     return;
   }
-  if (!r.transfer.head_done && r.transfer.handler && r.transfer.handler->on_head) r.transfer.handler->on_head(r.transfer.response.head);
+  complete_head(r.transfer);
   r.done(std::move(r.transfer.response));
 }
 

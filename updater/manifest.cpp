@@ -2,7 +2,7 @@
 
 #include "updater/url.h"
 
-#include "updater/utf8.h"
+#include "common/utf8.h"
 
 namespace vellomira::updater {
 namespace {

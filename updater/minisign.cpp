@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "updater/utf8.h"
+#include "common/utf8.h"
 
 namespace vellomira::updater {
 namespace {

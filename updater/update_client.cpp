@@ -3,6 +3,7 @@
 #include "updater/request_setup.h"
 #include "updater/platform_info.h"
 #include "updater/url.h"
+#include "common/replace_all.h"
 
 namespace vellomira::updater {
 namespace {
@@ -23,11 +24,6 @@ std::string encode_version(const std::string& text) {
     }
   }
   return out;
-}
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-    text.replace(pos, from.size(), to);
 }
 
 }  // namespace

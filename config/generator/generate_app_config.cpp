@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/c_string_literal.h"
+#include "common/write_file.h"
 
 namespace {
 
@@ -241,15 +242,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const std::string source = generate(argv[1]);
-    const std::filesystem::path out = argv[2];
-    const std::filesystem::path tmp = out.string() + ".tmp";
-    {
-      std::ofstream file(tmp, std::ios::binary);
-      file << source;
-      if (!file) throw std::runtime_error("cannot write " + tmp.string());
-    }
-    std::filesystem::rename(tmp, out);
+    // An unchanged configuration keeps its time stamp, so nothing that uses it recompiles.
+    auto written = vellomira::write_file_if_changed(argv[2], generate(argv[1]));
+    if (!written) throw std::runtime_error(written.error().message);
   } catch (const std::exception& e) {
     std::cerr << "vellomira-config-gen: " << argv[1] << ": " << e.what() << "\n";
     return 1;

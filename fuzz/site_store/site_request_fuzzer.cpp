@@ -8,7 +8,8 @@
 
 #include "tests/site_store/fixture_store.h"
 #include "site_store/site_request_handler.h"
-#include "site_store/text_repair.h"
+#include "site_store/percent_decode.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ bool on_origin(std::string_view url) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-  const std::string repaired = repair_utf8(input);
-  if (!is_valid_utf8(repaired)) std::abort();
-  if (is_valid_utf8(input) && repaired != input) std::abort();
+  const std::string repaired = vellomira::repair_utf8(input);
+  if (!vellomira::is_valid_utf8(repaired)) std::abort();
+  if (vellomira::is_valid_utf8(input) && repaired != input) std::abort();
   (void)percent_decode(input);
 
   static const SiteRequestHandler handler(store(), std::string(kOrigin));

@@ -28,8 +28,8 @@ void open_url(const shell::Application& app, const shell::Invocation& call) {
   if (!url) return call.reject(url.error().message);
   Result<std::string> absolute = parse_absolute_url(url.value());
   if (!absolute) return call.reject(absolute.error().message);
-  if (shell::ShellError error = app->create_external_window("external", absolute.value())) {
-    return call.reject(*error);
+  if (Result<void> opened = app->create_external_window("external", absolute.value()); !opened) {
+    return call.reject(opened.error().message);
   }
   call.resolve(nullptr);
 }

@@ -22,7 +22,7 @@
 //   in   :dialogs accept|cancel|show              answers the pages' alert and confirm dialogs from
 //                                                 now on (OK, Cancel), or lets the web view show them
 //   out  dialog <label> <alert|confirm> <json> <ms> a dialog the page opened, its message as JSON
-// Environment (update tests only): VELLOMIRA_TEST_UPDATER_SECTION replaces the compiled-in
+// Environment (set by the window tests): VELLOMIRA_TEST_UPDATER_SECTION replaces the compiled-in
 // `updater` settings (JSON); VELLOMIRA_TEST_TRUST_ANCHORS names a PEM bundle to trust.
 // End of input is ignored, so the app keeps running until its windows close.
 
@@ -110,11 +110,11 @@ class ControlChannel final : public shell::Plugin {
     } else if (command == ":script") {
       auto [label, script] = split(rest);
       shell::Window window = app_->get_window(label);
-      shell::ShellError error = window ? window->evaluate_script(script) : "no window labelled " + label;
-      emit(error ? "error " + n + " " + *error : "result " + n + " null");
+      const Result<void> queued = window ? window->evaluate_script(script) : Error{"no window labelled " + label};
+      emit(queued ? "result " + n + " null" : "error " + n + " " + queued.error().message);
     } else if (command == ":open-external") {
-      shell::ShellError error = app_->create_external_window("external", rest);
-      emit(error ? "error " + n + " " + *error : "result " + n + " null");
+      const Result<void> opened = app_->create_external_window("external", rest);
+      emit(opened ? "result " + n + " null" : "error " + n + " " + opened.error().message);
     } else if (command == ":close") {
       if (shell::Window window = app_->get_window(rest)) {
         window->close();

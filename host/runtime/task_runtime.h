@@ -5,12 +5,12 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
-#include <queue>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <queue>
 #include <thread>
 #include <vector>
 

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "host/commands/open_url.h"
-#include "host/update/update_commands.h"
 #include "host/runtime/task_runtime.h"
+#include "host/update/update_commands.h"
 
 namespace vellomira::host {
 namespace {

@@ -37,8 +37,8 @@ int run_application(const RunOptions& options) {
 
   shell::AppContext context = build_context_on_big_stack(options.make_context);
 
-  if (shell::ShellError error = builder.run(std::move(context))) {
-    fatal_stop("running the application failed: " + *error);
+  if (Result<void> ran = builder.run(std::move(context)); !ran) {
+    fatal_stop("running the application failed: " + ran.error().message);
   }
   return 0;
 }

@@ -24,7 +24,7 @@ std::string_view link_retarget_script() {
 }
 
 
-shell::ShellError setup_hook(const shell::Application& app) {
+Result<void> setup_hook(const shell::Application& app) {
   shell::Application task_app = app;
   shell::Window main_window = app->get_window("main");
   if (!main_window) fatal_stop("the window `main` does not exist when the setup hook runs");
@@ -33,7 +33,7 @@ shell::ShellError setup_hook(const shell::Application& app) {
   TaskRuntime::shared().spawn([task_app = std::move(task_app), main_window = std::move(main_window)]() mutable {
     startup_update_check(std::move(task_app), std::move(main_window));
   });
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace vellomira::host

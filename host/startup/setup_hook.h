@@ -12,6 +12,6 @@ std::string_view link_retarget_script();
 
 // Runs once after `main` exists: puts the link script into it and starts the update check
 // as a detached task on the shared runtime.
-shell::ShellError setup_hook(const shell::Application& app);
+Result<void> setup_hook(const shell::Application& app);
 
 }  // namespace vellomira::host

@@ -1,50 +1,39 @@
 #include "host/update/dialog_scripts.h"
 
-#include <glib.h>
-
 #include <cstdio>
+
+#include "common/utf8.h"
 
 namespace vellomira::host {
 
-std::string script_string_content(std::string_view text) {
+std::string script_string_content(std::string_view raw) {
+  // The script engine crashes on ill-formed UTF-8, and a file name taken from a
+  // percent-decoded download address can hold any bytes.
+  const std::string text = is_valid_utf8(raw) ? std::string(raw) : repair_utf8(raw);
   std::string out;
   out.reserve(text.size() + 8);
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     char escape[8];
-    if (c < 0x80) {
-      if (c == '\\') {
-        out += "\\\\";
-      } else if (c == '\'') {
-        out += "\\'";
-      } else if (c == '\n') {
-        out += "\\n";
-      } else if (c == '\r') {
-        out += "\\r";
-      } else if (c < 0x20) {
-        std::snprintf(escape, sizeof escape, "\\u%04x", c);
-        out += escape;
-      } else {
-        out += static_cast<char>(c);
-      }
-      ++i;
-      continue;
-    }
-    const gunichar ch = g_utf8_get_char_validated(text.data() + i, static_cast<gssize>(text.size() - i));
-    if (ch == static_cast<gunichar>(-1) || ch == static_cast<gunichar>(-2)) {
-      // The script engine refuses (or crashes on) ill-formed UTF-8: one U+FFFD per stray byte.
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    const std::size_t length = static_cast<std::size_t>(g_utf8_skip[c]);
-    if (ch == 0x2028 || ch == 0x2029) {
-      // Line and paragraph separators would end the line inside the string.
-      out += ch == 0x2028 ? "\\u2028" : "\\u2029";
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\'') {
+      out += "\\'";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20) {
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+      // U+2028 and U+2029 (E2 80 A8 / A9) would end the line inside the string.
+      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
     } else {
-      out.append(text.substr(i, length));
+      out += static_cast<char>(c);
     }
-    i += length;
   }
   return out;
 }

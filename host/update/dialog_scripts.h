@@ -8,8 +8,8 @@
 namespace vellomira::host {
 
 // Backslash, single quote, line feed and carriage return get their two-character escapes;
-// U+2028, U+2029 and every other character below U+0020 become "\uXXXX"; each byte that is
-// not part of well-formed UTF-8 becomes U+FFFD; the rest is copied unchanged.
+// U+2028, U+2029 and every other character below U+0020 become "\uXXXX"; each maximal
+// ill-formed UTF-8 subsequence becomes U+FFFD; the rest is copied unchanged.
 std::string script_string_content(std::string_view text);
 
 // confirm('New version: <version> \n\n<notes>') -> download_and_install_update.

@@ -6,9 +6,8 @@
 #include "shell/bridge/command_dispatch.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/window_module.h"
-#include "shell/gtk/web_contexts.h"
 #include "shell/gtk/window_handle.h"
-#include "shell/site_proxy/speech_route.h"
+#include "shell/gtk/window_settings.h"
 
 namespace vellomira::shell::gtk {
 namespace {
@@ -24,48 +23,6 @@ const std::string& label_of(gpointer object) {
 void set_label(gpointer object, const std::string& label) {
   g_object_set_data_full(G_OBJECT(object), kLabelKey, new std::string(label),
                          [](gpointer p) { delete static_cast<std::string*>(p); });
-}
-
-GdkPixbuf* icon_pixbuf(const config::RgbaImage& icon) {
-  if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4 || icon.width == 0) return nullptr;
-  GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-  g_bytes_unref(bytes);
-  return pixbuf;
-}
-
-void apply_window_settings(GtkWindow* window, const config::WindowConfig& s, const config::RgbaImage& icon) {
-  gtk_window_set_title(window, std::string(s.title).c_str());
-  gtk_window_set_default_size(window, static_cast<int>(s.width), static_cast<int>(s.height));
-  if (s.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  if (s.x && s.y) gtk_window_move(window, static_cast<int>(*s.x), static_cast<int>(*s.y));
-  GdkGeometry hints{};
-  int mask = 0;
-  if (s.min_width || s.min_height) {
-    hints.min_width = static_cast<int>(s.min_width.value_or(0));
-    hints.min_height = static_cast<int>(s.min_height.value_or(0));
-    mask |= GDK_HINT_MIN_SIZE;
-  }
-  if (s.max_width || s.max_height) {
-    hints.max_width = static_cast<int>(s.max_width.value_or(G_MAXSHORT));
-    hints.max_height = static_cast<int>(s.max_height.value_or(G_MAXSHORT));
-    mask |= GDK_HINT_MAX_SIZE;
-  }
-  if (mask) gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
-  gtk_window_set_resizable(window, s.resizable);
-  gtk_window_set_deletable(window, s.closable);
-  gtk_window_set_decorated(window, s.decorations);
-  gtk_window_set_keep_above(window, s.always_on_top);
-  gtk_window_set_keep_below(window, s.always_on_bottom);
-  gtk_window_set_skip_taskbar_hint(window, s.skip_taskbar);
-  gtk_window_set_accept_focus(window, s.focusable);
-  if (s.maximized) gtk_window_maximize(window);
-  if (s.fullscreen) gtk_window_fullscreen(window);
-  if (GdkPixbuf* pixbuf = icon_pixbuf(icon)) {
-    gtk_window_set_icon(window, pixbuf);
-    g_object_unref(pixbuf);
-  }
 }
 
 }  // namespace
@@ -110,37 +67,21 @@ void GtkShell::on_bridge_message(const std::string& label, const std::string& me
 
 GtkShell::~GtkShell() = default;
 
-ShellError GtkShell::start() {
-  const config::AppConfig& config = *context_.config;
-  site_handler_ = std::make_unique<site_store::SiteRequestHandler>(*context_.assets, std::string(config.app_origin));
-  SiteProxyOptions proxy_options;
-  proxy_options.app_host = std::string(config.app_origin_host);
-  add_speech_route(proxy_options, std::string(config.app_origin));
-  auto proxy = SiteProxyServer::start(*site_handler_, std::move(proxy_options));
-  if (!proxy) return "cannot start the app origin: " + proxy.error().message;
-  proxy_ = std::move(proxy).value();
-
-  app_web_context_ =
-      create_app_web_context(std::string(config.identifier), proxy_->proxy_url(), context_.assets->fingerprint());
+Result<void> GtkShell::start() {
+  Result<std::unique_ptr<WebEngine>> engine = WebEngine::start(context_);
+  if (!engine) return engine.error();
+  engine_ = std::move(engine).value();
   const Application self = shared_from_this();
   for (const auto& plugin : plugins_) plugin->initialise(self);
-  return std::nullopt;
+  return {};
 }
 
-void GtkShell::shutdown() {
-  if (external_web_context_) g_object_unref(external_web_context_);
-  external_web_context_ = nullptr;
-  if (app_web_context_) g_object_unref(app_web_context_);
-  app_web_context_ = nullptr;
-  proxy_.reset();
-}
-
-ShellError GtkShell::create_configured_windows() {
+Result<void> GtkShell::create_configured_windows() {
   for (const config::WindowConfig& settings : context_.config->windows) {
     if (!settings.create) continue;
-    if (ShellError error = open_app_window(settings)) return error;
+    if (Result<void> opened = open_app_window(settings); !opened) return opened;
   }
-  return std::nullopt;
+  return {};
 }
 
 std::string GtkShell::start_address(const config::WindowConfig& settings) const {
@@ -152,23 +93,26 @@ std::string GtkShell::start_address(const config::WindowConfig& settings) const 
   return origin + (url.front() == '/' ? "" : "/") + url;
 }
 
-ShellError GtkShell::open_app_window(const config::WindowConfig& settings) {
+Result<void> GtkShell::open_app_window(const config::WindowConfig& settings) {
   const std::string label(settings.label);
-  if (window_exists(label)) return "a window labelled `" + label + "` already exists";
+  if (window_exists(label)) return Error{"a window labelled `" + label + "` already exists"};
+  if (!engine_) return Error{"the application has ended"};
 
   // Each window gets its own content manager: the page-to-host channel attaches there.
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  install_page_bridge(content, label, page_scripts_, &bridge_sink_);
-  WebKitSettings* web_settings = webkit_settings_new();
-  webkit_settings_set_enable_javascript(web_settings, !settings.javascript_disabled);
-  webkit_settings_set_enable_developer_extras(web_settings, settings.devtools.value_or(false));
-  if (settings.user_agent) webkit_settings_set_user_agent(web_settings, std::string(*settings.user_agent).c_str());
-  // WebKitGTK binds no zoom keys of its own, so zoomHotkeysEnabled=false needs nothing here.
+  const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  install_page_bridge(content.get(), label, page_scripts_, &bridge_sink_);
+  const GObjectPtr<WebKitSettings> web_settings(webkit_settings_new());
+  webkit_settings_set_enable_javascript(web_settings.get(), !settings.javascript_disabled);
+  webkit_settings_set_enable_developer_extras(web_settings.get(), settings.devtools.value_or(false));
+  if (settings.user_agent) {
+    webkit_settings_set_user_agent(web_settings.get(), std::string(*settings.user_agent).c_str());
+  }
+  // WebKitGTK binds no zoom keys of its own, so `zoom_hotkeys_enabled` off needs nothing here.
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_web_context_,
-                                            "user-content-manager", content, "settings", web_settings, nullptr));
-  g_object_unref(content);
-  g_object_unref(web_settings);
+  // The view takes its own references to the context, the content manager and the settings.
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine_->app_context(),
+                                            "user-content-manager", content.get(), "settings", web_settings.get(),
+                                            nullptr));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   apply_window_settings(GTK_WINDOW(window), settings, context_.config->window_icon);
@@ -182,19 +126,18 @@ ShellError GtkShell::open_app_window(const config::WindowConfig& settings) {
   } else {
     gtk_widget_show(GTK_WIDGET(view));
   }
-  return std::nullopt;
+  return {};
 }
 
-ShellError GtkShell::open_external_now(const std::string& label, const std::string& url) {
-  if (window_exists(label)) return "a window labelled `" + label + "` already exists";
-  if (!external_web_context_) external_web_context_ = create_external_web_context();
+Result<void> GtkShell::open_external_now(const std::string& label, const std::string& url) {
+  if (window_exists(label)) return Error{"a window labelled `" + label + "` already exists"};
+  if (!engine_) return Error{"the application has ended"};
 
   // The bridge is there as in every window of the app; the grant table allows it nothing.
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  install_page_bridge(content, label, {}, &bridge_sink_);
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", external_web_context_, "user-content-manager", content, nullptr));
-  g_object_unref(content);
+  const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  install_page_bridge(content.get(), label, {}, &bridge_sink_);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine_->external_context(),
+                                            "user-content-manager", content.get(), nullptr));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), kDefaultWidth, kDefaultHeight);
   // With no title of its own, the window shows its page's title.
@@ -207,7 +150,7 @@ ShellError GtkShell::open_external_now(const std::string& label, const std::stri
   add_window(label, window, view);
   webkit_web_view_load_uri(view, url.c_str());
   gtk_widget_show_all(window);
-  return std::nullopt;
+  return {};
 }
 
 GtkShell::WindowRecord* GtkShell::add_window(const std::string& label, GtkWidget* window, WebKitWebView* view) {
@@ -245,18 +188,19 @@ std::vector<std::string> GtkShell::window_labels() const {
   return labels;
 }
 
+void GtkShell::close_all_now() {
+  for (const std::string& label : window_labels()) close_now(label);
+}
+
 void GtkShell::clean_up_before_exit() const {
-  // Closing the windows lets their web views write out what they hold (local storage).
+  // Closing the windows lets their web views write out what they hold (local storage); the
+  // last one releases the web contexts and the proxy.
   auto self = std::const_pointer_cast<GtkShell>(shared_from_this());
-  auto close_all = [self] {
-    for (const std::string& label : self->window_labels()) self->close_now(label);
-    self->shutdown();
-  };
-  if (std::this_thread::get_id() == ui_thread_) return close_all();
+  if (std::this_thread::get_id() == ui_thread_) return self->close_all_now();
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();
-  post_to_ui_thread([close_all, done] {
-    close_all();
+  post_to_ui_thread([self, done] {
+    self->close_all_now();
     done->set_value();
   });
   finished.wait_for(std::chrono::seconds(5));
@@ -274,11 +218,11 @@ Window GtkShell::get_window(std::string_view label) const {
   return std::make_shared<GtkWindowHandle>(std::const_pointer_cast<GtkShell>(shared_from_this()), std::string(label));
 }
 
-ShellError GtkShell::create_external_window(std::string label, std::string url) const {
+Result<void> GtkShell::create_external_window(std::string label, std::string url) const {
   auto self = std::const_pointer_cast<GtkShell>(shared_from_this());
   if (std::this_thread::get_id() == ui_thread_) return self->open_external_now(label, url);
-  auto done = std::make_shared<std::promise<ShellError>>();
-  std::future<ShellError> result = done->get_future();
+  auto done = std::make_shared<std::promise<Result<void>>>();
+  std::future<Result<void>> result = done->get_future();
   post_to_ui_thread([self, done, label = std::move(label), url = std::move(url)] {
     done->set_value(self->open_external_now(label, url));
   });
@@ -315,18 +259,13 @@ void GtkShell::evaluate_function_now(const std::string& label, const std::string
       record->view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<WindowHandle::ScriptResult> done(static_cast<WindowHandle::ScriptResult*>(data));
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-        if (!value) {
-          std::string message = error ? error->message : "script failed";
-          if (error) g_error_free(error);
-          (*done)(false, message);
-          return;
-        }
-        gchar* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-        (*done)(true, json ? json : "null");
-        g_free(json);
-        g_object_unref(value);
+        GError* raw_error = nullptr;
+        const GObjectPtr<JSCValue> value(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
+        const GErrorPtr error(raw_error);
+        if (!value) return (*done)(false, error ? error->message : "script failed");
+        const GCharPtr json(jsc_value_is_undefined(value.get()) ? nullptr : jsc_value_to_json(value.get(), 0));
+        (*done)(true, json ? json.get() : "null");
       },
       callback);
 }
@@ -380,8 +319,11 @@ void GtkShell::on_window_destroy(GtkWidget* window, gpointer data) {
     last = shell->windows_.empty();
   }
   shell->events_.forget_window(label);
-  // The event loop ends when the last window has closed.
-  if (last) gtk_main_quit();
+  if (!last) return;
+  // The event loop ends when the last window has closed, and nothing is left to show: the
+  // engine goes now, on this thread. The closing view holds its own reference to its context.
+  if (gtk_main_level() > 0) gtk_main_quit();
+  shell->engine_.reset();
 }
 
 }  // namespace vellomira::shell::gtk

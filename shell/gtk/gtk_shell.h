@@ -1,5 +1,5 @@
-// The GTK 3 + WebKitGTK window shell: owns the windows, the web contexts and the app-origin
-// proxy for one run of the event loop.
+// The GTK 3 + WebKitGTK window shell: owns the windows and, while any is open, the web
+// engine they stand on (the web contexts and the app-origin proxy).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -15,10 +15,9 @@
 #include "shell/bridge/event_hub.h"
 #include "shell/bridge/resource_table.h"
 #include "shell/gtk/page_bridge.h"
+#include "shell/gtk/web_engine.h"
 #include "shell/modules/platform_modules.h"
-#include "shell/site_proxy/site_proxy_server.h"
 #include "shell/window_shell.h"
-#include "site_store/site_request_handler.h"
 
 namespace vellomira::shell::gtk {
 
@@ -27,17 +26,16 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   GtkShell(const Builder& builder, AppContext context);
   ~GtkShell() override;
 
-  // UI thread, after gtk_init: starts the proxy, creates the app's web context and
-  // initialises the plugins.
-  ShellError start();
+  // UI thread, after gtk_init: starts the web engine and initialises the plugins.
+  Result<void> start();
   // UI thread: creates every window the configuration marks `create`.
-  ShellError create_configured_windows();
-  // UI thread, after the loop ended: stops the proxy and releases the web contexts.
-  void shutdown();
+  Result<void> create_configured_windows();
+  // UI thread: closes every open window; the last one takes the web engine with it.
+  void close_all_now();
   bool has_windows() const;
 
   Window get_window(std::string_view label) const override;
-  ShellError create_external_window(std::string label, std::string url) const override;
+  Result<void> create_external_window(std::string label, std::string url) const override;
   std::shared_ptr<Plugin> plugin(std::string_view name) const override;
   const AppContext& context() const override { return context_; }
   std::vector<std::string> window_labels() const override;
@@ -61,8 +59,8 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
     std::vector<std::string> pending;      // scripts waiting for that first page
   };
 
-  ShellError open_app_window(const config::WindowConfig& settings);
-  ShellError open_external_now(const std::string& label, const std::string& url);
+  Result<void> open_app_window(const config::WindowConfig& settings);
+  Result<void> open_external_now(const std::string& label, const std::string& url);
   WindowRecord* add_window(const std::string& label, GtkWidget* window, WebKitWebView* view);
   WindowRecord* find(const std::string& label);
   std::string start_address(const config::WindowConfig& settings) const;
@@ -86,10 +84,9 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   mutable ResourceTable resources_;
   std::thread::id ui_thread_;
 
-  std::unique_ptr<site_store::SiteRequestHandler> site_handler_;
-  std::unique_ptr<SiteProxyServer> proxy_;
-  WebKitWebContext* app_web_context_ = nullptr;
-  mutable WebKitWebContext* external_web_context_ = nullptr;  // created on first use
+  // UI thread only. Released when the last window has closed, on the UI thread: the shell
+  // itself may live on in detached tasks and end on another thread.
+  std::unique_ptr<WebEngine> engine_;
 
   // Written on the UI thread; read from any thread by get_window.
   mutable std::mutex windows_mutex_;

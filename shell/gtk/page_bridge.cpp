@@ -5,6 +5,7 @@
 
 #include "shell/bridge/bridge_call.h"
 #include "shell/bridge/page_scripts.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/ui_thread.h"
 
 namespace vellomira::shell::gtk {
@@ -17,48 +18,40 @@ struct HandlerData {
 
 // The reply object of one call; released on the UI thread, whichever thread lets go last.
 struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
+  WebKitScriptMessageReplyPtr reply;
+  GObjectPtr<JSCContext> context;
   std::atomic<bool> settled{false};
 };
 
 std::shared_ptr<PendingReply> hold_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))};
-  return std::shared_ptr<PendingReply>(pending, [](PendingReply* p) {
-    post_to_ui_thread([p] {
-      webkit_script_message_reply_unref(p->reply);
-      g_object_unref(p->context);
-      delete p;
-    });
-  });
+  auto* pending = new PendingReply{WebKitScriptMessageReplyPtr(webkit_script_message_reply_ref(reply)),
+                                   GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))};
+  return std::shared_ptr<PendingReply>(pending, [](PendingReply* p) { post_to_ui_thread([p] { delete p; }); });
 }
 
 void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
   const std::string text(source);
-  WebKitUserScript* script =
+  const WebKitUserScriptPtr script(
       world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
             : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   const auto* handler = static_cast<const HandlerData*>(data);
-  gchar* json = jsc_value_to_json(value, 0);
-  const std::string message = json ? json : "";
-  g_free(json);
+  const GCharPtr json(jsc_value_to_json(value, 0));
+  const std::string message = json ? json.get() : "";
   std::shared_ptr<PendingReply> pending = hold_reply(reply, jsc_value_get_context(value));
   (*handler->sink)(handler->window_label, message, [pending](bool ok, nlohmann::ordered_json answer) {
     if (pending->settled.exchange(true)) return;
     post_to_ui_thread([pending, ok, text = to_json_text(answer)] {
       if (ok) {
-        JSCValue* result = jsc_value_new_string(pending->context, text.c_str());
-        webkit_script_message_reply_return_value(pending->reply, result);
-        g_object_unref(result);
+        const GObjectPtr<JSCValue> result(jsc_value_new_string(pending->context.get(), text.c_str()));
+        webkit_script_message_reply_return_value(pending->reply.get(), result.get());
       } else {
-        webkit_script_message_reply_return_error_message(pending->reply, text.c_str());
+        webkit_script_message_reply_return_error_message(pending->reply.get(), text.c_str());
       }
     });
   });

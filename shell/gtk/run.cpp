@@ -7,27 +7,24 @@
 
 namespace vellomira::shell {
 
-ShellError Builder::run(AppContext context) {
+Result<void> Builder::run(AppContext context) {
   // The window's class (X11) and app id (Wayland) are the application identifier, which
   // the installed desktop entry is named after, so a desktop finds its name and icon.
   const std::string identifier(context.config->identifier);
   g_set_prgname(identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
-    return std::string("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY leads to a usable desktop session");
+    return Error{"cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY leads to a usable desktop session"};
   }
   // After gtk_init, which sets the class to the capitalised program name.
   gdk_set_program_class(identifier.c_str());
   auto shell = std::make_shared<gtk::GtkShell>(*this, std::move(context));
-  if (ShellError error = shell->start()) {
-    shell->shutdown();
-    return error;
-  }
+  if (Result<void> started = shell->start(); !started) return started;
 
   struct Ready {
     std::shared_ptr<gtk::GtkShell> shell;
     SetupHook hook;
-    ShellError error;
-  } ready{shell, setup_hook_, std::nullopt};
+    Result<void> outcome;
+  } ready{shell, setup_hook_, {}};
 
   // Windows are created once the loop runs; the setup hook follows before any of their
   // events is dispatched.
@@ -35,16 +32,18 @@ ShellError Builder::run(AppContext context) {
       G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
         auto* ready = static_cast<Ready*>(data);
-        ready->error = ready->shell->create_configured_windows();
-        if (!ready->error && ready->hook) ready->error = ready->hook(ready->shell);
-        if (ready->error || !ready->shell->has_windows()) gtk_main_quit();
+        ready->outcome = ready->shell->create_configured_windows();
+        if (ready->outcome && ready->hook) ready->outcome = ready->hook(ready->shell);
+        if (!ready->outcome || !ready->shell->has_windows()) gtk_main_quit();
         return G_SOURCE_REMOVE;
       },
       &ready, nullptr);
   gtk_main();
 
-  shell->shutdown();
-  return ready.error;
+  // A failed start-up ends the loop with windows open: close them here, on the UI thread,
+  // so the last one takes the web engine with it.
+  shell->close_all_now();
+  return ready.outcome;
 }
 
 }  // namespace vellomira::shell

@@ -6,14 +6,12 @@
 namespace vellomira::shell::gtk {
 
 std::string profile_folder(const std::string& identifier) {
-  gchar* path = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
-  std::string folder(path);
-  g_free(path);
-  return folder;
+  const GCharPtr path(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
+  return path.get();
 }
 
-WebKitWebContext* create_app_web_context(const std::string& identifier, const std::string& http_proxy_url,
-                                         const std::string& release) {
+GObjectPtr<WebKitWebContext> create_app_web_context(const std::string& identifier, const std::string& http_proxy_url,
+                                                    const std::string& release) {
   const std::string folder = profile_folder(identifier);
   const std::filesystem::path caches = std::filesystem::path(folder) / "cache";
   std::error_code ignored;
@@ -21,27 +19,23 @@ WebKitWebContext* create_app_web_context(const std::string& identifier, const st
     if (entry.path().filename() != release) std::filesystem::remove_all(entry.path(), ignored);
   }
   const std::string cache = (caches / release).string();
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", folder.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+      "base-data-directory", folder.c_str(), "base-cache-directory", cache.c_str(), nullptr));
 
-  WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(nullptr, nullptr);
-  webkit_network_proxy_settings_add_proxy_for_scheme(proxy, "http", http_proxy_url.c_str());
-  webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
-  webkit_network_proxy_settings_free(proxy);
+  const WebKitNetworkProxySettingsPtr proxy(webkit_network_proxy_settings_new(nullptr, nullptr));
+  webkit_network_proxy_settings_add_proxy_for_scheme(proxy.get(), "http", http_proxy_url.c_str());
+  webkit_website_data_manager_set_network_proxy_settings(data.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy.get());
 
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
+  GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
   // Every page turn is a full load: the memory cache keeps the parsed styles, scripts and
   // fonts between pages, so a turn needs no request for them.
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
   return context;
 }
 
-WebKitWebContext* create_external_web_context() {
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
-  return context;
+GObjectPtr<WebKitWebContext> create_external_web_context() {
+  const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
+  return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
 }
 
 }  // namespace vellomira::shell::gtk

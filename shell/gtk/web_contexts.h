@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "shell/gtk/gobject_ptr.h"
+
 namespace vellomira::shell::gtk {
 
 // Folder of the persistent profile: <user data dir>/<identifier>.
@@ -14,10 +16,10 @@ std::string profile_folder(const std::string& identifier);
 // plain-HTTP requests sent to `http_proxy_url` (the app-origin proxy); other schemes go
 // direct. The caches live in <profile>/cache/<release> (the site table's fingerprint);
 // other releases' caches are removed, since they may hold files that changed.
-WebKitWebContext* create_app_web_context(const std::string& identifier, const std::string& http_proxy_url,
-                                         const std::string& release);
+GObjectPtr<WebKitWebContext> create_app_web_context(const std::string& identifier, const std::string& http_proxy_url,
+                                                    const std::string& release);
 
 // For windows on external addresses: ephemeral storage, default proxy settings.
-WebKitWebContext* create_external_web_context();
+GObjectPtr<WebKitWebContext> create_external_web_context();
 
 }  // namespace vellomira::shell::gtk

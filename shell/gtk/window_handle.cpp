@@ -8,13 +8,13 @@ namespace vellomira::shell::gtk {
 GtkWindowHandle::GtkWindowHandle(std::weak_ptr<GtkShell> shell, std::string label)
     : shell_(std::move(shell)), label_(std::move(label)) {}
 
-ShellError GtkWindowHandle::evaluate_script(std::string script) const {
+Result<void> GtkWindowHandle::evaluate_script(std::string script) const {
   std::shared_ptr<GtkShell> shell = shell_.lock();
-  if (!shell || !shell->window_exists(label_)) return "window `" + label_ + "` no longer exists";
+  if (!shell || !shell->window_exists(label_)) return Error{"window `" + label_ + "` no longer exists"};
   post_to_ui_thread([weak = shell_, label = label_, script = std::move(script)]() mutable {
     if (auto shell = weak.lock()) shell->evaluate_now(label, std::move(script));
   });
-  return std::nullopt;
+  return {};
 }
 
 void GtkWindowHandle::evaluate_function(std::string function_body, ScriptResult done) const {

@@ -14,7 +14,7 @@ class GtkWindowHandle final : public WindowHandle {
  public:
   GtkWindowHandle(std::weak_ptr<GtkShell> shell, std::string label);
   const std::string& label() const override { return label_; }
-  ShellError evaluate_script(std::string script) const override;
+  Result<void> evaluate_script(std::string script) const override;
   void evaluate_function(std::string function_body, ScriptResult done) const override;
   void close() const override;
   void run_callback(std::int64_t callback_id, nlohmann::ordered_json payload) const override;

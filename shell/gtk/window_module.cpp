@@ -1,6 +1,7 @@
 #include "shell/gtk/window_module.h"
 
 #include "shell/bridge/bridge_call.h"
+#include "shell/gtk/gobject_ptr.h"
 
 namespace vellomira::shell::gtk {
 namespace {
@@ -77,11 +78,11 @@ void add_window_module(PlatformModules& modules, WindowLookup lookup) {
   add("scale_factor", [scale](GtkWidget* w) { return json(static_cast<double>(scale(w))); });
   add("theme", [](GtkWidget*) {
     gboolean prefer_dark = FALSE;
-    gchar* theme = nullptr;
+    gchar* theme_name = nullptr;
     g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
-                 &theme, nullptr);
-    const bool dark = prefer_dark || (theme && g_str_has_suffix(theme, "-dark"));
-    g_free(theme);
+                 &theme_name, nullptr);
+    const GCharPtr theme(theme_name);
+    const bool dark = prefer_dark || (theme && g_str_has_suffix(theme.get(), "-dark"));
     return json(dark ? "dark" : "light");
   });
   add("is_fullscreen", [](GtkWidget* w) { return json((state_of(w) & GDK_WINDOW_STATE_FULLSCREEN) != 0); });

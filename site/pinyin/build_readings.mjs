@@ -2,9 +2,10 @@
 // object from phrase to its readings (one syllable per character, space-separated),
 // read from the content folder's classical-readings.tsv.
 // Usage: node build_readings.mjs <content dir> <site dir>
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { writeIfChanged } from '../build_tools/write_if_changed.mjs';
 
 export const READINGS_FILE = 'classical-readings.tsv';
 
@@ -45,10 +46,7 @@ function main() {
     console.error(`build_readings.mjs: ${e.message}`);
     process.exit(1);
   }
-  const out = join(siteDir, 'pinyin');
-  mkdirSync(out, { recursive: true });
-  const path = join(out, 'readings.json');
-  if (!existsSync(path) || readFileSync(path, 'utf8') !== json) writeFileSync(path, json);
+  writeIfChanged(join(siteDir, 'pinyin', 'readings.json'), json);
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) main();

@@ -15,9 +15,10 @@
 //
 // In every script, `/*@setting dotted.key*/null` is replaced by the JSON of that key
 // of the settings file, so addresses and tokens stay settings, not literals.
-import { mkdirSync, readFileSync, readdirSync, writeFileSync, existsSync } from 'node:fs';
+import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { writeIfChanged } from '../build_tools/write_if_changed.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -135,13 +136,7 @@ function main() {
   } catch (e) {
     fail(e.message);
   }
-  mkdirSync(outDir, { recursive: true });
-  // Written only when the text changed, so the asset table is not rebuilt needlessly.
-  for (const [name, text] of Object.entries(scripts)) {
-    const path = join(outDir, name);
-    if (existsSync(path) && readFileSync(path, 'utf8') === text) continue;
-    writeFileSync(path, text);
-  }
+  for (const [name, text] of Object.entries(scripts)) writeIfChanged(join(outDir, name), text);
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) main();

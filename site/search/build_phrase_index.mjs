@@ -14,13 +14,14 @@
 //                     for queries typed in pinyin; loaded only for those
 //   *.js              the page modules, copied from runtime/
 // Files are written only when their bytes change.
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 import * as OpenCC from 'opencc-js';
 import { pinyin, customPinyin } from 'pinyin-pro';
 import { readReadings } from '../pinyin/build_readings.mjs';
+import { writeIfChanged } from '../build_tools/write_if_changed.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const LESSON_PATH = /^vellomiratheon\/vellomiratheon-\d\d\/\d+\.html$/;
@@ -136,12 +137,6 @@ export function buildPinyinTable(table, passages, readings) {
   return {
     syllables: passages.map((p) => [p, passageSyllables(table.paragraphs[p])]).filter(([, syllables]) => syllables),
   };
-}
-
-function writeIfChanged(path, text) {
-  if (existsSync(path) && readFileSync(path, 'utf8') === text) return false;
-  writeFileSync(path, text);
-  return true;
 }
 
 function main() {

@@ -1,23 +1,19 @@
 #include "site_store/generator/site_files.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <system_error>
-#include <unistd.h>
+
+#include "common/read_file.h"
+#include "common/write_file.h"
 
 namespace vellomira::site_store::generator {
 
 namespace fs = std::filesystem;
 
 std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
-  return std::move(content).str();
+  auto bytes = vellomira::read_file(path);
+  if (!bytes) throw std::runtime_error(bytes.error().message);
+  return std::move(bytes).value();
 }
 
 std::vector<SiteFile> read_site_files(const fs::path& site_dir) {
@@ -37,23 +33,15 @@ std::vector<SiteFile> read_site_files(const fs::path& site_dir) {
 }
 
 void write_file_atomically(const fs::path& path, std::string_view content) {
-  const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + temp.string());
+  if (auto written = vellomira::write_file_atomically(path, content); !written) {
+    throw std::runtime_error(written.error().message);
   }
-  fs::rename(temp, path);
 }
 
 bool write_file_if_changed(const fs::path& path, std::string_view content) {
-  std::error_code ec;
-  if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == content.size() && read_file(path) == content) {
-    return false;
-  }
-  write_file_atomically(path, content);
-  return true;
+  auto written = vellomira::write_file_if_changed(path, content);
+  if (!written) throw std::runtime_error(written.error().message);
+  return *written;
 }
 
 }  // namespace vellomira::site_store::generator

@@ -15,13 +15,10 @@ struct SiteFile {
 // Every regular file under the folder, sorted by key. Throws on I/O errors.
 std::vector<SiteFile> read_site_files(const std::filesystem::path& site_dir);
 
+// The shared file reader and writers (common/), throwing on failure like the rest of
+// the generator. Unchanged outputs keep their time stamps, so nothing downstream rebuilds.
 std::string read_file(const std::filesystem::path& path);
-
-// Writes the file only when its content differs, so that unchanged outputs
-// keep their time stamps and nothing downstream rebuilds. Returns whether it wrote.
 bool write_file_if_changed(const std::filesystem::path& path, std::string_view content);
-
-// Writes through a temporary file and a rename, so readers never see half a file.
 void write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace vellomira::site_store::generator

@@ -81,20 +81,23 @@ TEST(ScriptStringContent, EscapesExactlyTheListedCharacters) {
 }
 
 // A file name taken from a percent-decoded download address can hold any bytes; the script
-// engine crashes on ill-formed UTF-8, so each stray byte reaches the dialog as U+FFFD.
-TEST(ScriptStringContent, ReplacesEachByteOfIllFormedUtf8) {
+// engine crashes on ill-formed UTF-8, so each ill-formed run reaches the dialog as U+FFFD.
+TEST(ScriptStringContent, ReplacesIllFormedUtf8) {
   const struct {
     std::string in, out;
   } cases[] = {
       {"a\xff" "b", "a\uFFFD" "b"},
-      {"\xe2\\", "\uFFFD\\\\"},                         // a cut-short sequence before a backslash
-      {"\xe2\x80'", "\uFFFD\uFFFD\\'"},                  // ... before a quote
-      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
-      {"\xc0\xaf", "\uFFFD\uFFFD"},                      // an overlong slash
-      {"end \xf0\x9f\x98", "end \uFFFD\uFFFD\uFFFD"},    // cut at the end
+      {"\xe2\\", "\uFFFD\\\\"},                    // a cut-short sequence before a backslash
+      {"\xe2\x80'", "\uFFFD\\'"},                  // ... before a quote
+      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},      // an encoded surrogate
+      {"\xc0\xaf", "\uFFFD\uFFFD"},                // an overlong slash
+      {"end \xf0\x9f\x98", "end \uFFFD"},          // cut at the end
       {"\xf0\x9f\x98\x80 \xe2\x80\xa8", "\xf0\x9f\x98\x80 \\u2028"},
   };
   for (const auto& c : cases) EXPECT_EQ(script_string_content(c.in), c.out) << c.in;
+}
+
+TEST(DialogScripts, ShowAnIllFormedFileNameWithReplacements) {
   const ScriptRun run = run_script(install_prompt_script("setup\xff\xe2\\.deb"), true);
   ASSERT_EQ(run.exception, "");
   ASSERT_EQ(run.confirms.size(), 1u);

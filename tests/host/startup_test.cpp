@@ -1,8 +1,5 @@
 // Start-up: the context function's checks, and the fatal exits of a broken start-up.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,8 +7,7 @@
 #include "config/app_config.h"
 #include "host/startup/app_context_factory.h"
 #include "site_store/embedded_site.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace vellomira::host {
 namespace {
@@ -75,43 +71,10 @@ struct Outcome {
 
 // Runs the probe without a display, so that reaching the window shell would show.
 Outcome run_probe(const std::string& mode) {
-  int err_pipe[2], out_pipe[2];
-  EXPECT_EQ(pipe(err_pipe), 0);
-  EXPECT_EQ(pipe(out_pipe), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
-  posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0) env_text.push_back(entry);
-  }
-  std::vector<char*> env;
-  for (std::string& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-  std::string program = VELLOMIRA_STARTUP_PROBE;
-  std::vector<char*> argv = {program.data(), const_cast<char*>(mode.c_str()), nullptr};
-
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(err_pipe[1]);
-  close(out_pipe[1]);
-  Outcome outcome;
-  char buffer[4096];
-  for (auto [fd, text] : {std::pair{err_pipe[0], &outcome.err}, std::pair{out_pipe[0], &outcome.out}}) {
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text->append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  using namespace test_support;
+  const FinishedProcess probe = run_process(
+      {VELLOMIRA_STARTUP_PROBE, mode}, ProcessOptions().without_environment({"DISPLAY", "WAYLAND_DISPLAY"}));
+  return {probe.status.code.value_or(-1), probe.output.err, probe.output.out};
 }
 
 TEST(StartupFailure, EndsWith101AndOneLineBeforeAnyWindow) {

@@ -83,8 +83,10 @@ test('the unpacked package starts, its window has the desktop entry\'s class, an
   screenshot(referenceWindow, referenceShot);
   assert.equal(await reference.quit(), 0);
 
-  const env = { ...process.env, HOME: freshHome() };
-  for (const name of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME']) delete env[name];
+  // The packaged reader checks for updates two seconds in; its request goes to a closed
+  // loopback port through the proxy the update client honours, so no traffic leaves the machine.
+  const env = { ...process.env, HOME: freshHome(), https_proxy: 'http://127.0.0.1:9', HTTPS_PROXY: 'http://127.0.0.1:9' };
+  for (const name of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME', 'no_proxy', 'NO_PROXY']) delete env[name];
   const packaged = spawn(path.join(root, 'usr/bin/vellomira'), [], {
     env,
     stdio: ['ignore', 'ignore', 'pipe'],

@@ -38,15 +38,15 @@ site_store::AssetStore make_store(bool with_home) {
   return site_store::testing::store_of_files(files);
 }
 
-using Reply = testing::ProxyReply;
+using Reply = test_support::ProxyReply;
 
 Reply fetch(const std::string& url, const std::string& proxy, bool tunnel = false,
             const std::vector<std::string>& request_headers = {}) {
-  testing::ProxyRequest request;
+  test_support::ProxyRequest request;
   request.url = url;
   request.headers = request_headers;
   request.tunnel = tunnel;
-  return testing::send_through_proxy(proxy, request);
+  return test_support::send_through_proxy(proxy, request);
 }
 
 // A raw client socket: requests are written byte for byte, answers read by Content-Length.

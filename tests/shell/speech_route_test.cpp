@@ -56,10 +56,10 @@ class Server {
   std::unique_ptr<SiteProxyServer> proxy_;
 };
 
-using Reply = testing::ProxyReply;
+using Reply = test_support::ProxyReply;
 
 // The speech request as the page sends it; each case changes one part.
-struct Request : testing::ProxyRequest {
+struct Request : test_support::ProxyRequest {
   Request() {
     method = "POST";
     url = kUrl;
@@ -69,7 +69,7 @@ struct Request : testing::ProxyRequest {
   }
 };
 
-Reply send(const std::string& proxy, const Request& request) { return testing::send_through_proxy(proxy, request); }
+Reply send(const std::string& proxy, const Request& request) { return test_support::send_through_proxy(proxy, request); }
 
 double seconds_of(const std::string& body) {
   const std::vector<std::uint8_t> bytes(body.begin(), body.end());

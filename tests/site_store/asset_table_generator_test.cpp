@@ -1,14 +1,16 @@
 // Runs the real generator (VELLOMIRA_ASSET_TABLE_GENERATOR) on small folders.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "common/read_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -19,50 +21,28 @@ struct GeneratorRun {
   std::string output;
 };
 
-std::string quote(const fs::path& p) {
-  std::string quoted(1, '\'');
-  quoted += p.string();
-  quoted += '\'';
-  return quoted;
-}
-
 void write(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  auto bytes = vellomira::read_file(path);
+  EXPECT_TRUE(bytes) << bytes.error().message;
+  return bytes ? std::move(bytes).value() : std::string();
 }
 
 class AssetTableGenerator : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vellomira-generator-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    site_ = root_ / "site";
-    out_ = root_ / "out";
-    cache_ = root_ / "cache";
-    fs::create_directories(site_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(site_); }
 
   GeneratorRun generate() const {
-    const std::string command = std::string("'") + VELLOMIRA_ASSET_TABLE_GENERATOR + "' --site " + quote(site_) +
-                                " --out " + quote(out_) + " --cache " + quote(cache_) + " --gperf '" +
-                                VELLOMIRA_GPERF + "' --jobs 2 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    GeneratorRun run{-1, ""};
-    if (!pipe) return run;
-    std::array<char, 512> buffer;
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    using namespace vellomira::test_support;
+    const auto finished = run_process({VELLOMIRA_ASSET_TABLE_GENERATOR, "--site", site_.string(), "--out",
+                                       out_.string(), "--cache", cache_.string(), "--gperf", VELLOMIRA_GPERF,
+                                       "--jobs", "2"},
+                                      ProcessOptions().errors(ErrorStream::to_stdout));
+    return {finished.status.code.value_or(-1), finished.output.out};
   }
 
   std::vector<fs::path> cache_files() const {
@@ -73,7 +53,10 @@ class AssetTableGenerator : public ::testing::Test {
     return files;
   }
 
-  fs::path root_, site_, out_, cache_;
+  vellomira::test_support::TempFolder root_{"vellomira-generator"};
+  fs::path site_ = root_.path() / "site";
+  fs::path out_ = root_.path() / "out";
+  fs::path cache_ = root_.path() / "cache";
 };
 
 TEST_F(AssetTableGenerator, StoresIdenticalFilesOnceAndIndexesEveryKey) {

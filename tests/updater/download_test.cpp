@@ -98,13 +98,37 @@ TEST_F(Download, ReportsProgressWithAndWithoutContentLength) {
   }
 }
 
+// The status and the length come from the answer at the end of a redirect, not from the
+// redirect itself (whose own small body has a Content-Length too).
+TEST_F(Download, AfterARedirectTheFinalAnswerCounts) {
+  json manifest = {{"version", "31.37.0"}, {"url", server().url("/moved")}, {"signature", *prehashed_}};
+  server().set_routes({{"/m.json", json_route(manifest)},
+                       {"/moved", {{"status", 302}, {"headers", {{"Location", "/installer"}}}, {"body", "moved"}}},
+                       {"/installer", file_route("installer.exe")}});
+  auto result = client({server().url("/m.json")}).check();
+  ASSERT_TRUE(result && result->has_value());
+  PendingUpdate update = std::move(**result);
+  Progress progress;
+  auto bytes = update.download(progress.on_chunk(), progress.on_finished());
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), *payload_);
+  ASSERT_FALSE(progress.chunks.empty());
+  for (const auto& chunk : progress.chunks) EXPECT_EQ(chunk.second, payload_->size());
+  EXPECT_EQ(progress.finished, 1);
+}
+
 TEST_F(Download, NonSuccessStatusFailsWithTheStatusText) {
-  struct Case { int status; std::string message; };
-  const Case cases[] = {{404, "`Download request failed with status: 404 Not Found`"},
-                        {500, "`Download request failed with status: 500 Internal Server Error`"},
-                        {302, "`Download request failed with status: 302 Found`"}};
+  struct Case { int status; std::string reason; std::string message; };
+  const Case cases[] = {{404, "", "`Download request failed with status: 404 Not Found`"},
+                        {500, "", "`Download request failed with status: 500 Internal Server Error`"},
+                        {302, "", "`Download request failed with status: 302 Found`"},
+                        // A known code keeps its standard text; an unknown one takes the server's.
+                        {404, "Gone Fishing", "`Download request failed with status: 404 Not Found`"},
+                        {599, "Gone Fishing", "`Download request failed with status: 599 Gone Fishing`"}};
   for (const auto& c : cases) {
-    PendingUpdate update = offer({{"status", c.status}, {"body", "nope"}}, *prehashed_);
+    nlohmann::json route = {{"status", c.status}, {"body", "nope"}};
+    if (!c.reason.empty()) route["reason"] = c.reason;
+    PendingUpdate update = offer(route, *prehashed_);
     Progress progress;
     auto bytes = update.download(progress.on_chunk(), progress.on_finished());
     ASSERT_FALSE(bytes);

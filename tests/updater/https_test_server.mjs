@@ -4,7 +4,7 @@
 // The folder holds good.pem/good.key (certificate from the test authority for
 // localhost and 127.0.0.1), wrong.pem/wrong.key (same authority, another host name)
 // and self.pem/self.key (self-signed). Routes are read from routes.json on every
-// request: { "/path": { "status": 200, "body": "...", "bodyFile": "...",
+// request: { "/path": { "status": 200, "reason": "OK", "body": "...", "bodyFile": "...",
 // "headers": {...}, "chunks": 3, "delayMs": 0 } }. Every request is appended to
 // requests.jsonl before it is answered; every CONNECT to the proxy to proxy.jsonl.
 // Prints one JSON line with the ports, then serves until stdin closes.
@@ -28,6 +28,7 @@ function handler(listener) {
     const body = route.bodyFile ? fs.readFileSync(route.bodyFile) : Buffer.from(route.body ?? '', 'utf8');
     const answer = () => {
       res.statusCode = route.status ?? 200;
+      if (route.reason) res.statusMessage = route.reason;
       for (const [k, v] of Object.entries(route.headers ?? {})) res.setHeader(k, v);
       const chunks = route.chunks ?? 0;
       if (chunks > 0) {

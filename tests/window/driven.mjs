@@ -1,6 +1,7 @@
 // Drives the test build of the reader (vellomira-driven) from Node tests.
 //
 //   const reader = await launchReader({ home, env });    // starts it with HOME=home and env added
+//   launchReader({ executable: 'valgrind', args: [..., driven] })  // the reader inside a wrapper
 //   await reader.loaded('http://vellomira.localhost/');   // waits for `main` to finish a load
 //   const title = await reader.run('return document.title');
 //   await reader.quit();                                  // closes every window, waits for exit 0
@@ -8,7 +9,8 @@
 // The executable comes from VELLOMIRA_DRIVEN; a display (DISPLAY) must be set, for example
 // by running the test under xvfb-run.
 import { spawn } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
+import { after } from 'node:test';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
@@ -16,17 +18,30 @@ import readline from 'node:readline';
 export const APP_ORIGIN = 'http://vellomira.localhost';
 const DEFAULT_TIMEOUT_MS = 90_000; // the shared CI machine can be slow to start a web process
 
+// Test traffic stays on loopback: unless a test names its own endpoint, the reader's
+// start-up update check asks a closed port on 127.0.0.1 (with the shipped key).
+const SHIPPED_PUBKEY = JSON.parse(readFileSync(new URL('../../config/app.json', import.meta.url), 'utf8')).updater.pubkey;
+const LOOPBACK_UPDATER_SECTION = JSON.stringify({ endpoints: ['https://127.0.0.1:9/latest.json'], pubkey: SHIPPED_PUBKEY });
+
+// Readers a failed test left running would keep the test process alive until CTest's
+// timeout; they are killed once the file's tests are done.
+const running = new Set();
+after(() => { for (const reader of running) reader.kill(); });
+
 export function makeHome(prefix = 'vellomira-home-') {
   return mkdtempSync(path.join(tmpdir(), prefix));
 }
 
-export async function launchReader({ home, executable = process.env.VELLOMIRA_DRIVEN, env: extra = {} } = {}) {
+export async function launchReader({ home, executable = process.env.VELLOMIRA_DRIVEN, args = [], env: extra = {} } = {}) {
   if (!executable) throw new Error('VELLOMIRA_DRIVEN is not set');
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run under xvfb-run');
-  const env = { ...process.env, HOME: home ?? makeHome(), ...extra };
+  const env = { ...process.env, VELLOMIRA_TEST_UPDATER_SECTION: LOOPBACK_UPDATER_SECTION, HOME: home ?? makeHome(), ...extra };
   for (const name of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME']) delete env[name];
-  const child = spawn(executable, [], { env, stdio: ['pipe', 'pipe', 'pipe'] });
-  return new Reader(child, env.HOME);
+  const child = spawn(executable, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
+  const reader = new Reader(child, env.HOME);
+  running.add(reader);
+  reader.exited.then(() => running.delete(reader));
+  return reader;
 }
 
 class Reader {

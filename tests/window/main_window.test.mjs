@@ -186,6 +186,9 @@ describe('windows and the end of the event loop', () => {
       await reader.close('external');
       const { code } = await reader.exited;
       assert.equal(code, 0);
+      // The web contexts and the proxy go with the last window; a release out of order or
+      // made twice is reported by GLib on standard error.
+      assert.doesNotMatch(reader.stderr, /-CRITICAL \*\*|GLib-GObject-WARNING \*\*/);
     } finally {
       server.close();
     }

@@ -95,11 +95,11 @@ std::vector<Shown> run_release(const site_store::AssetStore& store) {
   auto proxy = shell::SiteProxyServer::start(handler, "vellomira.localhost");
   EXPECT_TRUE(proxy) << proxy.error().message;
   if (!proxy) return {};
-  WebKitWebContext* context = shell::gtk::create_app_web_context(
+  const shell::gtk::GObjectPtr<WebKitWebContext> context = shell::gtk::create_app_web_context(
       "test.vellomira.release-switch", proxy.value()->proxy_url(), store.fingerprint());
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
-  GtkWidget* view = webkit_web_view_new_with_context(context);
+  GtkWidget* view = webkit_web_view_new_with_context(context.get());
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
 
@@ -118,8 +118,7 @@ std::vector<Shown> run_release(const site_store::AssetStore& store) {
   g_main_loop_run(loop);
   g_main_loop_unref(loop);
 
-  gtk_widget_destroy(window);
-  g_object_unref(context);
+  gtk_widget_destroy(window);  // the view goes first; the context follows at the end of this scope
   return shown;
 }
 

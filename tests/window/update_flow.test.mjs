@@ -115,6 +115,8 @@ describe('a newer release', () => {
     const { code } = await reader.exited;
     assert.equal(code, 0);
     await new Promise((resolve) => setTimeout(resolve, 500)); // the last output lines still being read
+    // The hand-off closed the windows and released the web engine before the exit, quietly.
+    assert.doesNotMatch(reader.stderr, /-CRITICAL \*\*|GLib-GObject-WARNING \*\*/);
 
     const seen = dialogs(reader);
     const offer = seen.find((d) => d.message.startsWith('New version'));
@@ -181,8 +183,16 @@ describe('endpoints that fail', () => {
     const reader = await startReader();
     await reader.send(':dialogs cancel');
     await reader.loaded(`${APP_ORIGIN}/`);
+    // The reader's own start-up check (two seconds in) is held first, so that the page's
+    // check is surely the second request held.
+    const heldAtLeast = async (n) => {
+      for (let i = 0; i < 400 && held.length < n; i += 1) await new Promise((resolve) => setTimeout(resolve, 50));
+      assert.ok(held.length >= n, `${held.length} requests held, ${n} expected`);
+    };
+    const before = held.length;
+    await heldAtLeast(before + 1);
     await reader.run("window.__first = window.__VELLOMIRA__.core.invoke('check_for_update').then((v) => ['ok', v], (e) => ['err', e]); return true");
-    for (let i = 0; i < 100 && held.length === 0; i += 1) await new Promise((resolve) => setTimeout(resolve, 50));
+    await heldAtLeast(before + 2);
     mode.manifest = 'ok';
     const page = http.createServer((req, res) => res.end('<title>outside</title>'));
     await new Promise((resolve) => page.listen(0, '127.0.0.1', resolve));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/c_string_literal.h"
+#include "common/write_file.h"
 
 namespace {
 
@@ -141,14 +142,9 @@ int main(int argc, char** argv) {
   try {
     std::ifstream in(argv[1]);
     if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
-    const std::string text = generate(json::parse(in));
-    std::ifstream old(argv[2], std::ios::binary);
-    std::stringstream current;
-    current << old.rdbuf();
-    if (old && current.str() == text) return 0;  // unchanged: keep the timestamp
-    std::ofstream out(argv[2], std::ios::binary);
-    out << text;
-    if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+    // Unchanged tables keep their time stamp, so nothing that includes them recompiles.
+    auto written = vellomira::write_file_if_changed(argv[2], generate(json::parse(in)));
+    if (!written) throw std::runtime_error(written.error().message);
   } catch (const std::exception& e) {
     std::cerr << "vellomira-permissions-gen: " << e.what() << "\n";
     return 1;

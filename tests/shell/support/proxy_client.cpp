@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace vellomira::testing {
+namespace vellomira::test_support {
 namespace {
 
 size_t append_body(char* data, size_t size, size_t n, void* out) {
@@ -70,4 +70,4 @@ ProxyReply get_through_proxy(const std::string& proxy, const std::string& url,
   return send_through_proxy(proxy, request);
 }
 
-}  // namespace vellomira::testing
+}  // namespace vellomira::test_support

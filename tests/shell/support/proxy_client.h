@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vellomira::testing {
+namespace vellomira::test_support {
 
 struct ProxyRequest {
   std::string method = "GET";
@@ -34,4 +34,4 @@ ProxyReply send_through_proxy(const std::string& proxy, const ProxyRequest& requ
 ProxyReply get_through_proxy(const std::string& proxy, const std::string& url,
                              const std::vector<std::string>& headers = {});
 
-}  // namespace vellomira::testing
+}  // namespace vellomira::test_support

@@ -1,89 +1,34 @@
 #include "tests/updater/support/test_support.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
+#include "common/read_file.h"
 #include "updater/minisign.h"
 
-extern char** environ;
-
 namespace vellomira::updater::testing {
-namespace {
-
-pid_t spawn(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
-  posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-  posix_spawn_file_actions_adddup2(&actions, stdout_fd, 2);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  return pid;
-}
-
-std::string read_all(int fd) {
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  return out;
-}
-
-}  // namespace
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "vellomira-updater-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 CommandResult run_command(const std::vector<std::string>& argv) {
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-  int devnull = open("/dev/null", O_RDONLY);
-  pid_t pid = spawn(argv, devnull, out[1]);
-  close(devnull);
-  close(out[1]);
   CommandResult result;
-  if (pid < 0) {
-    close(out[0]);
-    ADD_FAILURE() << "could not start " << argv[0];
-    return result;
+  try {
+    using namespace test_support;
+    const auto finished = run_process(argv, ProcessOptions().errors(ErrorStream::to_stdout));
+    result.exit_code = finished.status.code.value_or(-1);
+    result.output = finished.output.out;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
   }
-  result.output = read_all(out[0]);
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
 
 std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  auto bytes = vellomira::read_file(path);
+  return bytes ? std::move(bytes).value() : std::string();
 }
 
 void write_file(const fs::path& path, const std::string& content) {
@@ -177,29 +122,16 @@ std::string MinisignKey::sign(const fs::path& file, bool legacy) const {
   return read_file(sig);
 }
 
-TestServer::TestServer(const fs::path& dir) : dir_(dir) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
-  pid_ = spawn({"node", VELLOMIRA_UPDATER_TEST_SERVER, dir.string()}, in[0], out[1]);
-  close(in[0]);
-  close(out[1]);
-  stdin_fd_ = in[1];
-  if (pid_ < 0) throw std::runtime_error("could not start node");
-  std::string line;
-  char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  close(out[0]);
-  ports_ = nlohmann::json::parse(line);
+TestServer::TestServer(const fs::path& dir)
+    : dir_(dir),
+      // It serves until its standard input closes; its errors go to the test's own output.
+      server_(std::make_unique<test_support::ChildProcess>(
+          std::vector<std::string>{"node", VELLOMIRA_UPDATER_TEST_SERVER, dir.string()},
+          test_support::ProcessOptions().errors(test_support::ErrorStream::inherit).stdin_as_pipe())) {
+  ports_ = nlohmann::json::parse(server_->read_line());
 }
 
-TestServer::~TestServer() {
-  if (stdin_fd_ >= 0) close(stdin_fd_);
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status;
-    waitpid(pid_, &status, 0);
-  }
-}
+TestServer::~TestServer() = default;
 
 std::string TestServer::url(const std::string& path) const {
   return "https://127.0.0.1:" + std::to_string(good_port()) + path;

@@ -5,30 +5,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 #include "updater/platform_services.h"
 
 namespace vellomira::updater::testing {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+class TempDir : public test_support::TempFolder {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : TempFolder("vellomira-updater-test") {}
 };
 
 struct CommandResult {
@@ -39,7 +33,7 @@ struct CommandResult {
 // Runs a program found on PATH with stdin from /dev/null; fails the test if it cannot start.
 CommandResult run_command(const std::vector<std::string>& argv);
 
-std::string read_file(const fs::path& path);
+std::string read_file(const fs::path& path);  // empty when the file cannot be read
 void write_file(const fs::path& path, const std::string& content);
 std::string base64(const std::string& bytes);
 
@@ -83,8 +77,7 @@ class TestServer {
 
  private:
   fs::path dir_;
-  pid_t pid_ = -1;
-  int stdin_fd_ = -1;
+  std::unique_ptr<test_support::ChildProcess> server_;
   nlohmann::json ports_;
 };
 

@@ -1,11 +1,15 @@
-// The repair is hand-written: the rule (one U+FFFD per maximal invalid subpart)
-// is a few lines, and no Debian C++ library offers it without GLib or ICU.
-#include "site_store/text_repair.h"
+#include "common/utf8.h"
 
 #include <simdjson.h>
 
-namespace vellomira::site_store {
+namespace vellomira {
 
+// The site store checks every page on every request, so this uses a SIMD validator.
+bool is_valid_utf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
+
+
+// Hand-written: the rule (one U+FFFD per maximal invalid subpart) is a few lines, and no
+// Debian C++ library offers it without GLib or ICU.
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -43,9 +47,6 @@ size_t sequence_length(const unsigned char* s, size_t n, size_t i, size_t& bad) 
 
 }  // namespace
 
-// Every page is checked on every request, so this uses a SIMD validator.
-bool is_valid_utf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
-
 std::string repair_utf8(std::string_view bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
@@ -71,24 +72,4 @@ std::string repair_utf8(std::string_view bytes) {
   return out;
 }
 
-std::string percent_decode(std::string_view text) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-}  // namespace vellomira::site_store
+}  // namespace vellomira

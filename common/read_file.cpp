@@ -1,9 +1,9 @@
-#include "site_builder/read_file.h"
+#include "common/read_file.h"
 
 #include <fstream>
 #include <sstream>
 
-namespace vellomira::site_builder {
+namespace vellomira {
 
 Result<std::string> read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -14,4 +14,4 @@ Result<std::string> read_file(const std::filesystem::path& file) {
   return std::move(bytes).str();
 }
 
-}  // namespace vellomira::site_builder
+}  // namespace vellomira

@@ -1,0 +1,31 @@
+#include "shell/gtk/web_engine.h"
+
+#include <string>
+
+#include "shell/gtk/web_contexts.h"
+#include "shell/site_proxy/speech_route.h"
+
+namespace vellomira::shell::gtk {
+
+Result<std::unique_ptr<WebEngine>> WebEngine::start(const AppContext& context) {
+  const config::AppConfig& config = *context.config;
+  std::unique_ptr<WebEngine> engine(new WebEngine());
+  engine->site_handler_ =
+      std::make_unique<site_store::SiteRequestHandler>(*context.assets, std::string(config.app_origin));
+  SiteProxyOptions proxy_options;
+  proxy_options.app_host = std::string(config.app_origin_host);
+  add_speech_route(proxy_options, std::string(config.app_origin));
+  auto proxy = SiteProxyServer::start(*engine->site_handler_, std::move(proxy_options));
+  if (!proxy) return Error{"cannot start the app origin: " + proxy.error().message};
+  engine->proxy_ = std::move(proxy).value();
+  engine->app_context_ = create_app_web_context(std::string(config.identifier), engine->proxy_->proxy_url(),
+                                                context.assets->fingerprint());
+  return engine;
+}
+
+WebKitWebContext* WebEngine::external_context() {
+  if (!external_context_) external_context_ = create_external_web_context();
+  return external_context_.get();
+}
+
+}  // namespace vellomira::shell::gtk
