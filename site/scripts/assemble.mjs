@@ -1,11 +1,17 @@
 // Writes the page scripts of the site into the theme's js folder.
 // Usage: node assemble.mjs <node_modules dir> <site settings json> <out js dir>
 //
-//   book.js      jQuery 2.1.4 (becomes the page's global $/jQuery) + book/*.js
+//   book.js      jQuery 2.1.4 (becomes the page's global $/jQuery) + runtime/*.js: the
+//                page's `gitbook` object (start-up queue, events, state, storage)
 //   wordbook.js  byte-identical copy of book.js
-//   theme.js     a private jQuery 2.1.4 and Mousetrap + theme/*.js
-//   js.js        js/*.js joined in file-name order
+//   theme.js     a private jQuery 2.1.4 and Mousetrap + controls/*.js: toolbar, sidebar,
+//                keyboard and in-page page loading
+//   js.js        features/*.js joined in file-name order: contents and reading position,
+//                resume, read-aloud, script switch, search, pinyin
 //   fontsettings.js
+//
+// shared/*.js holds helpers that both theme.js and js.js need; each bundle gets its own
+// copy inside its own scope, so no helper becomes a page global.
 //
 // In every script, `/*@setting dotted.key*/null` is replaced by the JSON of that key
 // of the settings file, so addresses and tokens stay settings, not literals.
@@ -33,7 +39,8 @@ function withoutSourceMap(text) {
 
 function partsOf(folder) {
   const dir = join(here, folder);
-  if (!existsSync(dir)) return [];
+  // A missing folder would leave its bundle silently empty.
+  if (!existsSync(dir)) throw new Error(`script folder ${folder}/ not found`);
   return readdirSync(dir)
     .filter((f) => f.endsWith('.js'))
     .sort()
@@ -70,7 +77,7 @@ export function assembleScripts(nodeModules, settings) {
     jquery2,
     ';(function (window, document, $) {',
     "'use strict';",
-    ...partsOf('book'),
+    ...partsOf('runtime'),
     '})(window, document, window.jQuery);',
     '',
   ].join('\n');
@@ -89,13 +96,15 @@ export function assembleScripts(nodeModules, settings) {
     "if (pageMousetrap === undefined) { delete window.Mousetrap; } else { window.Mousetrap = pageMousetrap; }",
     '(function ($, Mousetrap, gitbook) {',
     "'use strict';",
-    ...partsOf('theme'),
+    ...partsOf('shared'),
+    ...partsOf('controls'),
     '})(themeJQuery, themeMousetrap, window.gitbook);',
     '})(window, document);',
     '',
   ].join('\n');
 
-  const site = partsOf('js').join('\n');
+  // Every feature is its own closure; the outer one only keeps the shared helpers private.
+  const site = [';(function () {', ...partsOf('shared'), ...partsOf('features'), '})();', ''].join('\n');
   const fontsettings = existsSync(join(here, 'fontsettings.js')) ? readFileSync(join(here, 'fontsettings.js'), 'utf8') : '';
 
   const out = {

@@ -345,6 +345,30 @@ describe('in-page navigation', () => {
     }
   });
 
+  test('a fragment that is some id as written goes there, even when its decoded text is another id', async () => {
+    const page = await site.browser.newPage();
+    try {
+      await page.setViewportSize({ width: 1000, height: 700 });
+      await openPage(site.browser, LESSON('02', 2741), { page });
+      // A decoy at the top of the page carries the day heading's id decoded.
+      const decoded = await page.evaluate(() => {
+        const heading = document.querySelectorAll('.page-inner h2')[3];
+        const decoy = document.createElement('p');
+        decoy.id = decodeURIComponent(heading.id);
+        decoy.textContent = 'decoy';
+        document.querySelector('.page-inner').prepend(decoy);
+        return decoy.id !== heading.id;
+      });
+      assert.ok(decoded, 'the day heading\'s id is percent-encoded text');
+      await page.locator('.page-inner h2 a.anchorjs-link').nth(3).click({ force: true });
+      await page.waitForTimeout(1200); // the 800 ms scroll animation
+      const top = await page.evaluate(() => document.querySelector('.book-body').scrollTop);
+      assert.ok(top > 500, `scrolled to ${top}, not to the day heading`);
+    } finally {
+      await page.close();
+    }
+  });
+
   test('goNext loads the next page in place, keeping the book classes; back returns to the first', async () => {
     await withPage(LESSON('02', 2741), async (page) => {
       await page.evaluate(() => {

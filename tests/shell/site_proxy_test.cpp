@@ -1,7 +1,5 @@
 // The app-origin proxy, over loopback with a real HTTP client (libcurl).
 #include <arpa/inet.h>
-#include <brotli/encode.h>
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,6 +22,8 @@
 #include "site_store/asset_store.h"
 #include "site_store/asset_table.h"
 #include "site_store/site_request_handler.h"
+#include "tests/shell/support/proxy_client.h"
+#include "tests/site_store/fixture_store.h"
 
 namespace vellomira::shell {
 namespace {
@@ -32,74 +32,22 @@ const std::string kOrigin = "http://vellomira.localhost";
 const std::string kHome = "<!DOCTYPE html><html><body>home</body></html>";
 const std::string kScript = "console.log('site script');\n";
 
-std::string brotli(const std::string& bytes) {
-  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
-  std::size_t size = out.size();
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                        reinterpret_cast<const uint8_t*>(bytes.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
 site_store::AssetStore make_store(bool with_home) {
-  std::map<std::string, std::string, std::less<>> streams;
-  if (with_home) streams["/index.html"] = brotli(kHome);
-  streams["/static/app.js"] = brotli(kScript);
-  return site_store::AssetStore(std::make_unique<const site_store::MapAssetTable>(std::move(streams)));
+  std::map<std::string, std::string> files{{"/static/app.js", kScript}};
+  if (with_home) files["/index.html"] = kHome;
+  return site_store::testing::store_of_files(files);
 }
 
-struct Reply {
-  CURLcode code = CURLE_OK;
-  long status = 0;
-  long connect_status = 0;  // for CONNECT
-  std::string body;
-  std::map<std::string, std::string> headers;  // lower-case names
-
-  std::string header(const std::string& name) const {
-    auto it = headers.find(name);
-    return it == headers.end() ? "" : it->second;
-  }
-};
+using Reply = test_support::ProxyReply;
 
 Reply fetch(const std::string& url, const std::string& proxy, bool tunnel = false,
             const std::vector<std::string>& request_headers = {}) {
-  Reply reply;
-  CURL* curl = curl_easy_init();
-  curl_slist* extra = nullptr;
-  for (const std::string& header : request_headers) extra = curl_slist_append(extra, header.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, extra);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");  // ignore any no_proxy of the environment
-  curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, tunnel ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
-    static_cast<std::string*>(out)->append(data, size * n);
-    return size * n;
-  });
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
-    std::string line(data, size * n);
-    const std::size_t colon = line.find(':');
-    if (colon != std::string::npos) {
-      std::string name = line.substr(0, colon);
-      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-      std::string value = line.substr(colon + 1);
-      value.erase(0, value.find_first_not_of(' '));
-      value.erase(value.find_last_not_of("\r\n ") + 1);
-      (*static_cast<std::map<std::string, std::string>*>(out))[name] = value;
-    }
-    return size * n;
-  });
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
-  reply.code = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
-  curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &reply.connect_status);
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(extra);
-  return reply;
+  test_support::ProxyRequest request;
+  request.url = url;
+  request.headers = request_headers;
+  request.tunnel = tunnel;
+  return test_support::send_through_proxy(proxy, request);
 }
-
 
 // A raw client socket: requests are written byte for byte, answers read by Content-Length.
 class RawConnection {

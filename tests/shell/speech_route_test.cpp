@@ -3,12 +3,9 @@
 // other requests served while a long text is spoken.
 #include "shell/site_proxy/speech_route.h"
 
-#include <brotli/encode.h>
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +20,8 @@
 #include "site_store/asset_table.h"
 #include "site_store/site_request_handler.h"
 #include "tests/local_voice/wav_reader.h"
+#include "tests/shell/support/proxy_client.h"
+#include "tests/site_store/fixture_store.h"
 
 namespace vellomira::shell {
 namespace {
@@ -37,23 +36,11 @@ const std::string kBody =
     R"({"model":"tts-1","voice":"zh-CN-YunjianNeural","speed":1,"input":"学而时习之，不亦说乎。"})";
 const std::string kHome = "<!DOCTYPE html><html><body>home</body></html>";
 
-std::string brotli(const std::string& bytes) {
-  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
-  std::size_t size = out.size();
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                        reinterpret_cast<const uint8_t*>(bytes.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
 // The proxy as the reader starts it: the app origin and the local voice's route.
 class Server {
  public:
   Server() {
-    std::map<std::string, std::string, std::less<>> streams;
-    streams["/index.html"] = brotli(kHome);
-    store_ = std::make_unique<site_store::AssetStore>(
-        std::make_unique<const site_store::MapAssetTable>(std::move(streams)));
+    store_ = std::make_unique<site_store::AssetStore>(site_store::testing::store_of_files({{"/index.html", kHome}}));
     handler_ = std::make_unique<site_store::SiteRequestHandler>(*store_, kOrigin);
     SiteProxyOptions options;
     options.app_host = "vellomira.localhost";
@@ -69,69 +56,20 @@ class Server {
   std::unique_ptr<SiteProxyServer> proxy_;
 };
 
-struct Reply {
-  CURLcode code = CURLE_OK;
-  long status = 0;
-  std::string body;
-  std::map<std::string, std::string> headers;  // lower-case names
-  std::string header(const std::string& name) const {
-    auto it = headers.find(name);
-    return it == headers.end() ? "" : it->second;
+using Reply = test_support::ProxyReply;
+
+// The speech request as the page sends it; each case changes one part.
+struct Request : test_support::ProxyRequest {
+  Request() {
+    method = "POST";
+    url = kUrl;
+    headers = {"Origin: " + kOrigin, "Authorization: Bearer " + kToken, "Content-Type: application/json"};
+    body = kBody;
+    timeout_ms = 60000;
   }
 };
 
-struct Request {
-  std::string method = "POST";
-  std::string url = kUrl;
-  std::vector<std::string> headers = {"Origin: " + kOrigin, "Authorization: Bearer " + kToken,
-                                      "Content-Type: application/json"};
-  std::string body = kBody;
-  long timeout_ms = 60000;
-};
-
-Reply send(const std::string& proxy, const Request& request) {
-  Reply reply;
-  CURL* curl = curl_easy_init();
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeout_ms);
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  if (request.method == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
-  } else if (request.method == "OPTIONS" || request.method == "GET") {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, request.method == "OPTIONS" ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  }
-  curl_slist* list = nullptr;
-  for (const auto& h : request.headers) list = curl_slist_append(list, h.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
-    static_cast<std::string*>(out)->append(data, size * n);
-    return size * n;
-  });
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
-    std::string line(data, size * n);
-    const std::size_t colon = line.find(':');
-    if (colon != std::string::npos) {
-      std::string name = line.substr(0, colon);
-      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-      std::string value = line.substr(colon + 1);
-      value.erase(0, value.find_first_not_of(' '));
-      value.erase(value.find_last_not_of("\r\n ") + 1);
-      (*static_cast<std::map<std::string, std::string>*>(out))[name] = value;
-    }
-    return size * n;
-  });
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
-  reply.code = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
-  curl_slist_free_all(list);
-  curl_easy_cleanup(curl);
-  return reply;
-}
+Reply send(const std::string& proxy, const Request& request) { return test_support::send_through_proxy(proxy, request); }
 
 double seconds_of(const std::string& body) {
   const std::vector<std::uint8_t> bytes(body.begin(), body.end());

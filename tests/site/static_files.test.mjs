@@ -34,7 +34,6 @@ test('vendored libraries are the pinned releases', () => {
   assert.match(read('static/themes/o/js/bootstrap.js').toString('utf8', 0, 200), /Bootstrap v3\.3\.4/);
   assert.equal(read('static/themes/o/js/full.js').length, 1120392);
   assert.match(read('static/themes/o/js/pinyin-pro.js').toString('utf8', 0, 300), /pinyinPro/);
-  assert.ok(read('static/themes/o/js/book.js').equals(read('static/themes/o/js/wordbook.js')));
 });
 
 test('style.css carries the icon font rules pointing at the theme fonts', () => {

@@ -98,7 +98,7 @@ describe('window main', () => {
     assert.equal(seen.dpr, 1);
   });
 
-  test('its proxy serves only the app origin and refuses other hosts with 403', async () => {
+  test('its proxy serves the app origin, and the page cannot reach another host through it', async () => {
     const ports = loopbackListeningPorts(reader.pid);
     assert.ok(ports.length >= 1, 'the reader listens on 127.0.0.1');
     const answers = await Promise.all(ports.map((p) => viaProxy(p, HOME_URL)));
@@ -108,12 +108,7 @@ describe('window main', () => {
     assert.match(homeAnswer.headers['content-type'], /^text\/html/);
     assert.equal(homeAnswer.headers['access-control-allow-origin'], APP_ORIGIN);
 
-    for (const url of ['http://example.com/', `${APP_ORIGIN}:8080/`, `http://127.0.0.1:${proxyPort}/`]) {
-      const refused = await viaProxy(proxyPort, url);
-      assert.equal(refused.status, 403, url);
-      assert.ok(refused.headers['content-type'], `${url} answered with a Content-Type`);
-    }
-    // The page itself cannot use the proxy to reach another host either: a loopback server
+    // Which hosts the proxy refuses is the proxy's own test; here the page tries: a loopback server
     // that would answer any origin (CORS open) sees no request, and the page sees a failure.
     let hits = 0;
     const open = http.createServer((req, res) => {

@@ -1,7 +1,6 @@
 // After an update the profile's caches still hold the old release's files. A real
 // WebKitGTK view on the reader's web context, over two tables that differ in one page
 // and served in turn to the same profile folder, must show the new page on its first load.
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
@@ -16,6 +15,7 @@
 #include "site_store/asset_store.h"
 #include "site_store/asset_table.h"
 #include "site_store/site_request_handler.h"
+#include "tests/site_store/fixture_store.h"
 
 namespace vellomira {
 namespace {
@@ -23,27 +23,17 @@ namespace {
 const std::string kOrigin = "http://vellomira.localhost";
 const std::string kLessonPath = "/vellomiratheon/vellomiratheon-01/2657.html";
 
-std::string brotli(const std::string& bytes) {
-  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
-  size_t size = out.size();
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                        reinterpret_cast<const uint8_t*>(bytes.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
 // A release: a home page and a lesson that share a style sheet and a script.
 site_store::AssetStore release(const std::string& lesson_text) {
   const std::string head =
       "<!DOCTYPE html><html><head><link rel=\"stylesheet\" href=\"/static/style.css\">"
       "<script src=\"/static/site.js\"></script></head><body>";
-  std::map<std::string, std::string, std::less<>> streams{
-      {"/index.html", brotli(head + "<p id=\"text\">home</p></body></html>")},
-      {kLessonPath, brotli(head + "<p id=\"text\">" + lesson_text + "</p></body></html>")},
-      {"/static/style.css", brotli("#text { color: rgb(1, 2, 3); }")},
-      {"/static/site.js", brotli("window.siteScript = 'ran';")},
-  };
-  return site_store::AssetStore(std::make_unique<const site_store::MapAssetTable>(std::move(streams)));
+  return site_store::testing::store_of_files({
+      {"/index.html", head + "<p id=\"text\">home</p></body></html>"},
+      {kLessonPath, head + "<p id=\"text\">" + lesson_text + "</p></body></html>"},
+      {"/static/style.css", "#text { color: rgb(1, 2, 3); }"},
+      {"/static/site.js", "window.siteScript = 'ran';"},
+  });
 }
 
 struct Shown {

@@ -17,20 +17,8 @@ function scrollContainer() {
   return isSmallScreen() ? $('.book-body') : $('.body-inner');
 }
 
-// The decoded fragment is tried first; ids that are themselves percent-encoded text
-// (the day-section headings) only match the fragment as written.
 function findFragmentTarget($container, fragment) {
-  var candidates = [fragment];
-  try {
-    candidates.unshift(decodeURIComponent(fragment));
-  } catch (e) {
-    // malformed escapes: only the raw text can match
-  }
-  for (var i = 0; i < candidates.length; i++) {
-    var element = document.getElementById(candidates[i]);
-    if (element && $.contains($container[0], element)) return $(element);
-  }
-  return $();
+  return $(fragmentElement(fragment, $container[0]));
 }
 
 function scrollToFragment(fragment) {

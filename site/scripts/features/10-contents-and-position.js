@@ -45,20 +45,6 @@
     });
   }
 
-  // The element the address's fragment names: the fragment as written first (the day
-  // headings' ids are percent-encoded text), then decoded.
-  function fragmentTarget() {
-    var fragment = window.location.hash.slice(1);
-    if (!fragment) return null;
-    var element = document.getElementById(fragment);
-    if (element) return element;
-    try {
-      return document.getElementById(decodeURIComponent(fragment));
-    } catch (e) {
-      return null;
-    }
-  }
-
   function showUnderHeader($body, element) {
     var header = $('.book-header').outerHeight() || 0;
     var top = element.getBoundingClientRect().top - $body[0].getBoundingClientRect().top + $body.scrollTop();
@@ -106,8 +92,8 @@
       var $body = $('.book-body');
       // An address naming a heading (a search sub-result) shows that heading; the
       // remembered offset is for coming back to the page itself.
-      var target = fragmentTarget();
-      if (target && $body.length && $.contains($body[0], target)) {
+      var target = fragmentElement(window.location.hash.slice(1), $body[0]);
+      if (target) {
         showUnderHeader($body, target);
         return;
       }

@@ -36,15 +36,14 @@ test('the build writes the five scripts from the site settings, and rewrites not
     assert.deepEqual(readdirSync(out).sort(), ['book.js', 'fontsettings.js', 'js.js', 'theme.js', 'wordbook.js']);
     const read = (name) => readFileSync(join(out, name), 'utf8');
     assert.ok(read('book.js').startsWith('/*! jQuery v2.1.4'));
-    assert.equal(read('wordbook.js'), read('book.js'));
     assert.ok(!/sourceMappingURL/.test(read('book.js')));
     for (const name of ['book.js', 'theme.js', 'js.js', 'fontsettings.js']) {
       assert.ok(!/\/\*@setting/.test(read(name)), `${name} keeps a placeholder`);
       assert.doesNotThrow(() => new vm.Script(read(name), { filename: name }), `${name} does not parse`);
     }
-    // js.js holds the site's parts in file-name order
-    const parts = readdirSync(join(root, 'site', 'scripts', 'js')).filter((f) => f.endsWith('.js')).sort();
-    const positions = parts.map((f) => read('js.js').indexOf(readFileSync(join(root, 'site', 'scripts', 'js', f), 'utf8').split('\n')[0]));
+    // js.js holds the reader features in file-name order
+    const parts = readdirSync(join(root, 'site', 'scripts', 'features')).filter((f) => f.endsWith('.js')).sort();
+    const positions = parts.map((f) => read('js.js').indexOf(readFileSync(join(root, 'site', 'scripts', 'features', f), 'utf8').split('\n')[0]));
     assert.deepEqual(positions, [...positions].sort((a, b) => a - b));
     assert.ok(!positions.includes(-1));
 

@@ -1,42 +1,23 @@
-// Loads built pages in Debian's Chromium and checks that the site's style sheets, icon
-// font and images apply, and how the frame itself behaves. The page scripts are not
-// loaded, so only the markup and styles are tested.
-import { test, before, after } from 'node:test';
+// Loads built pages from the site server in Debian's Chromium and checks that the site's
+// style sheets, icon font and images apply, and how the frame itself behaves. The page
+// scripts are not loaded, so only the markup and styles are tested.
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { join } from 'node:path';
-import { siteDir } from './site_fixture.mjs';
-import { serveFolder } from './static_server.mjs';
+import { useSiteBrowser, siteUrl } from './harness.mjs';
 
-const require = createRequire(join(process.env.VELLOMIRA_NODE_MODULES, 'noop.js'));
-const { chromium } = require('playwright-core');
 const LESSON = '/vellomiratheon/vellomiratheon-01/2696.html';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serveFolder(siteDir);
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useSiteBrowser();
 
 // Opens a page without its page scripts; records every failed request.
 async function open(path, viewport = { width: 1280, height: 720 }) {
-  const page = await browser.newPage({ viewport });
+  const page = await site.browser.newPage();
+  await page.setViewportSize(viewport);
   const failures = [];
   page.on('response', (r) => { if (r.status() >= 400) failures.push(`${r.status()} ${r.url()}`); });
   page.on('requestfailed', (r) => { if (!r.url().includes('/static/themes/o/js/')) failures.push(`failed ${r.url()}`); });
   await page.route('**/static/themes/o/js/{js,book,theme,bootstrap,fontsettings}.js', (route) => route.abort());
-  await page.goto(server.origin + path, { waitUntil: 'load' });
+  await page.goto(siteUrl(path), { waitUntil: 'load' });
   await page.evaluate(() => document.fonts.ready);
   return { page, failures };
 }
@@ -130,11 +111,14 @@ test('Enter in the read-only search trigger neither fails nor opens a window', a
   const { page } = await open(LESSON);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  const opened = [];
+  page.context().on('page', (p) => opened.push(p.url()));
   const url = page.url();
   await page.focus('#trigger-search');
   await page.keyboard.press('Enter');
   await page.waitForTimeout(1000);
-  assert.deepEqual(page.context().pages().map((p) => p.url()), [url]);
+  assert.equal(page.url(), url);
+  assert.deepEqual(opened, []);
   assert.deepEqual(errors, []);
   await page.close();
 });
