@@ -79,7 +79,8 @@ export const bodyOf = (doc) => children(htmlOf(doc)).find((n) => n.tagName === '
 export const sectionOf = (doc) => find(doc, (n) => n.tagName === 'section' && hasClass(n, 'markdown-section'));
 export const menuOf = (doc) => find(doc, (n) => n.tagName === 'ul' && hasClass(n, 'summary'));
 
-// Lesson numbers by volume, as the course is defined (reading order).
+// Lesson numbers by volume, as the course is defined (reading order). Written out here
+// rather than imported from tools/prepare_content, so that a slip there fails these tests.
 const steps = (from, to) => Array.from({ length: (to - from) / 2 + 1 }, (_, i) => from + 2 * i);
 export const LESSONS_BY_VOLUME = [
   [2657, 2696, 2698, 2701, ...steps(2703, 2729)],
