@@ -4,7 +4,8 @@
 #
 #   scripts/sanitize.sh build [TARGET...] configure and build the unit test programs
 #                                         (default: every <part>_tests target)
-#   scripts/sanitize.sh run TARGET        run one (e.g. updater_tests)
+#   scripts/sanitize.sh run TARGET [SKIP] run one (e.g. updater_tests); SKIP: a GoogleTest
+#                                         pattern list of cases left out (A.*:B.x)
 #
 # --build-dir DIR (first) picks the folder; the default is build-asan/ beside build/.
 set -euo pipefail
@@ -33,7 +34,7 @@ case "${1:-}" in
     failed=()
     while read -r name; do
       "$binary" --gtest_filter="$name" >"$dir/last-test.log" 2>&1 || { cat "$dir/last-test.log"; failed+=("$name"); }
-    done < <("$binary" --gtest_list_tests | sed 's/ *#.*//' | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
+    done < <("$binary" --gtest_list_tests --gtest_filter="-${3:-}" | sed 's/ *#.*//' | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
     if [ "${#failed[@]}" -gt 0 ]; then
       echo "sanitize: ${#failed[@]} failed: ${failed[*]}" >&2
       exit 1

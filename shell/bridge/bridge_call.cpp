@@ -99,8 +99,9 @@ Result<std::int64_t> channel_argument(const Invocation& call, std::string_view n
   std::int64_t id = 0;
   bool digits = value.size() > kPrefix.size() && value.starts_with(kPrefix);
   for (std::size_t i = kPrefix.size(); digits && i < value.size(); ++i) {
-    digits = value[i] >= '0' && value[i] <= '9' && id < (INT64_MAX - 9) / 10;
-    id = id * 10 + (value[i] - '0');
+    // Checked before the step, so an overlong number is refused without overflowing.
+    digits = value[i] >= '0' && value[i] <= '9' && id <= (INT64_MAX - (value[i] - '0')) / 10;
+    if (digits) id = id * 10 + (value[i] - '0');
   }
   if (!digits) return Error{invalid_arguments_message(command_name(call.command), name, "expected a channel")};
   return id;

@@ -72,12 +72,15 @@ TEST(Arguments, NameTheArgumentAndTheCommandWhenMissingOrMistyped) {
   EXPECT_EQ(string_argument(call, "url").value(), "x");
 
   call.command = "plugin:updater|download";
-  for (const char* bad : {"7", "__CHANNEL__:", "__CHANNEL__:x1", "__CHANNEL__:99999999999999999999"}) {
+  for (const char* bad : {"7", "__CHANNEL__:", "__CHANNEL__:x1", "__CHANNEL__:99999999999999999999",
+                          "__CHANNEL__:9223372036854775808"}) {
     call.arguments = {{"onEvent", bad}};
     EXPECT_FALSE(channel_argument(call, "onEvent")) << bad;
   }
   call.arguments = {{"onEvent", "__CHANNEL__:42"}};
   EXPECT_EQ(channel_argument(call, "onEvent").value(), 42);
+  call.arguments = {{"onEvent", "__CHANNEL__:9223372036854775807"}};
+  EXPECT_EQ(channel_argument(call, "onEvent").value(), INT64_MAX);
 }
 
 TEST(LoneSurrogates, TravelThroughTheHostsJsonUnchanged) {
