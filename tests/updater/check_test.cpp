@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "tests/support/scoped_environment.h"
 #include "tests/updater/endpoint_fixture.h"
 #include "updater/platform_info.h"
 
@@ -340,12 +341,12 @@ TEST_F(Check, ProxySettings) {
 
   // Without settings of its own the client follows the environment, unless told not to.
   server().set_routes({{"/m.json", json_route(flat("31.37.0"))}});
-  setenv("https_proxy", proxy.c_str(), 1);
-  unsetenv("no_proxy");
-  unsetenv("NO_PROXY");
+  test_support::ScopedEnvironment env;  // put back when the test ends
+  env.set("https_proxy", proxy);
+  env.unset("no_proxy");
+  env.unset("NO_PROXY");
   auto from_env = client({server().url("/m.json")}).check();
   auto bypass = client({server().url("/m.json")}).set_no_proxy(true).check();
-  unsetenv("https_proxy");
   ASSERT_TRUE(from_env);
   ASSERT_TRUE(bypass);
   EXPECT_EQ(server().proxy_targets(), std::vector<std::string>{target});

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/scoped_environment.h"
 #include "tests/updater/support/test_support.h"
 #include "updater/platform_services.h"
 
@@ -18,8 +19,9 @@ TEST(LinuxPlatformServices, DesktopFolderFollowsXdgUserDirs) {
   TempDir home;
   std::filesystem::create_directories(home.path() / "config");
   testing::write_file(home.path() / "config" / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
-  setenv("HOME", home.path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  test_support::ScopedEnvironment env;
+  env.set("HOME", home.path());
+  env.set("XDG_CONFIG_HOME", home.path() / "config");
   auto services = make_system_platform_services();
   auto desktop = services->desktop_folder();
   ASSERT_TRUE(desktop) << desktop.error().message;
@@ -28,12 +30,13 @@ TEST(LinuxPlatformServices, DesktopFolderFollowsXdgUserDirs) {
 
 TEST(LinuxPlatformServices, TemporaryFolderAndEnvironment) {
   TempDir dir;
-  setenv("TMPDIR", dir.path().c_str(), 1);
+  test_support::ScopedEnvironment env;
+  env.set("TMPDIR", dir.path());
   auto services = make_system_platform_services();
   EXPECT_EQ(*services->temp_folder(), dir.path());
-  setenv("SYSTEMROOT", "C:\\Windows", 1);
+  env.set("SYSTEMROOT", "C:\\Windows");
   EXPECT_EQ(services->environment_variable("SYSTEMROOT"), "C:\\Windows");
-  unsetenv("SYSTEMROOT");
+  env.unset("SYSTEMROOT");
   EXPECT_EQ(services->environment_variable("SYSTEMROOT"), std::nullopt);
 }
 
