@@ -11,6 +11,7 @@
 # are written to DIR/artifacts/ and end the run with a failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/scripts/compiler_cache.sh"
 dir="$root/build-fuzz"
 if [ "${1:-}" = --build-dir ]; then dir="$2"; shift 2; fi
 

@@ -10,6 +10,7 @@
 # --build-dir DIR (first) picks the folder; the default is build-asan/ beside build/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/scripts/compiler_cache.sh"
 dir="$root/build-asan"
 if [ "${1:-}" = --build-dir ]; then dir="$2"; shift 2; fi
 # JavaScriptCore (run by the dialog-script tests) keeps process-wide allocations it never

@@ -257,7 +257,16 @@
     });
   }
 
-  window.vellomiraPinyin = { load: loadPinyin };
+  // The one reading engine of the page, for every feature that needs readings:
+  // load() resolves to { readingsOf(text) }, one entry per character of `text`
+  // ({ text, reading }, reading null for non-Han characters), Simplified or Traditional.
+  window.vellomiraReadings = {
+    load: function () {
+      return loadPinyin().then(function (library) {
+        return { readingsOf: function (text) { return readingsOf(library, text); } };
+      });
+    }
+  };
 
   var queue = window.gitbook = window.gitbook || [];
   queue.push(function () {
