@@ -1,8 +1,11 @@
 // Build step: turns config/app.json (and the window icon it names) into a C++ source file
 // that defines the static AppConfig record.
 //
-// Usage: vellomira-config-gen <app.json> <output.cpp>
+// Usage: vellomira-config-gen <app.json> <output.cpp> [--version TEXT] [--pubkey BASE64]
 // Paths inside app.json (icons) are relative to the folder holding app.json.
+// --version and --pubkey, when given and not empty, replace app.json's `version` and
+// `updater.pubkey`: a release build sets its version without editing the file, and the
+// release tests build a reader that trusts their own key.
 
 #include <png.h>
 
@@ -130,10 +133,17 @@ std::string window_record(const json& w) {
   return o.str();
 }
 
-std::string generate(const std::filesystem::path& config_path) {
+struct Overrides {
+  std::string version;
+  std::string pubkey;
+};
+
+std::string generate(const std::filesystem::path& config_path, const Overrides& overrides) {
   std::ifstream in(config_path);
   if (!in) throw std::runtime_error("cannot open " + config_path.string());
-  const json c = json::parse(in, nullptr, true, /*ignore_comments=*/false);
+  json c = json::parse(in, nullptr, true, /*ignore_comments=*/false);
+  if (!overrides.version.empty()) c["version"] = overrides.version;
+  if (!overrides.pubkey.empty()) c.at("updater")["pubkey"] = overrides.pubkey;
   const std::filesystem::path base = config_path.parent_path();
 
   const std::string origin_host = text(c, "app_origin_host");
@@ -237,13 +247,25 @@ std::string generate(const std::filesystem::path& config_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: vellomira-config-gen <app.json> <output.cpp>\n";
+  Overrides overrides;
+  bool usage_ok = argc >= 3 && argc % 2 == 1;
+  for (int i = 3; usage_ok && i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--version") {
+      overrides.version = argv[i + 1];
+    } else if (option == "--pubkey") {
+      overrides.pubkey = argv[i + 1];
+    } else {
+      usage_ok = false;
+    }
+  }
+  if (!usage_ok) {
+    std::cerr << "usage: vellomira-config-gen <app.json> <output.cpp> [--version TEXT] [--pubkey BASE64]\n";
     return 2;
   }
   try {
     // An unchanged configuration keeps its time stamp, so nothing that uses it recompiles.
-    auto written = vellomira::write_file_if_changed(argv[2], generate(argv[1]));
+    auto written = vellomira::write_file_if_changed(argv[2], generate(argv[1], overrides));
     if (!written) throw std::runtime_error(written.error().message);
   } catch (const std::exception& e) {
     std::cerr << "vellomira-config-gen: " << argv[1] << ": " << e.what() << "\n";

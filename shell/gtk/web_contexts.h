@@ -14,7 +14,7 @@ std::string profile_folder(const std::string& identifier);
 
 // The application's context: a persistent profile in profile_folder(identifier), and
 // plain-HTTP requests sent to `http_proxy_url` (the app-origin proxy); other schemes go
-// direct. The caches live in <profile>/cache/<release> (the site table's fingerprint);
+// direct. The caches live in <profile>/cache/<release> (version and site table fingerprint);
 // other releases' caches are removed, since they may hold files that changed.
 GObjectPtr<WebKitWebContext> create_app_web_context(const std::string& identifier, const std::string& http_proxy_url,
                                                     const std::string& release);

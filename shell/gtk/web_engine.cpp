@@ -18,8 +18,10 @@ Result<std::unique_ptr<WebEngine>> WebEngine::start(const AppContext& context) {
   auto proxy = SiteProxyServer::start(*engine->site_handler_, std::move(proxy_options));
   if (!proxy) return Error{"cannot start the app origin: " + proxy.error().message};
   engine->proxy_ = std::move(proxy).value();
+  // The cache belongs to one release: version and site table both, so an update always
+  // starts from an empty cache, whatever it changed.
   engine->app_context_ = create_app_web_context(std::string(config.identifier), engine->proxy_->proxy_url(),
-                                                context.assets->fingerprint());
+                                                std::string(config.version) + "-" + context.assets->fingerprint());
   return engine;
 }
 
