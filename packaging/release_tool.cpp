@@ -82,7 +82,7 @@ std::string package_url(const std::string& package_path) {
          std::filesystem::path(package_path).filename().string();
 }
 
-updater::SemanticVersion version_of(const std::string& text, const std::string& what) {
+SemanticVersion version_of(const std::string& text, const std::string& what) {
   auto version = updater::parse_version(text);
   if (!version) fail(what + " \"" + text + "\" is not a semantic version: " + version.error().message);
   return std::move(version).value();
@@ -136,7 +136,7 @@ json read_previous(const std::string& path) {
 }
 
 int newer(const std::string& version_text, const std::string& manifest_path, bool allow_downgrade) {
-  const updater::SemanticVersion version = version_of(version_text, "the version");
+  const SemanticVersion version = version_of(version_text, "the version");
   const updater::UpdateManifest previous = read_manifest(read_previous(manifest_path), manifest_path);
   if (!allow_downgrade && !updater::is_newer(version, previous.version)) {
     fail(version.to_string() + " is not newer than " + previous.version.to_string() + ", the version " +
@@ -146,7 +146,7 @@ int newer(const std::string& version_text, const std::string& manifest_path, boo
 }
 
 int write_manifest(const std::map<std::string, std::string>& o) {
-  const updater::SemanticVersion version = version_of(o.at("--version"), "the version");
+  const SemanticVersion version = version_of(o.at("--version"), "the version");
   json document = json::object();
   if (o.count("--previous")) {
     document = read_previous(o.at("--previous"));
@@ -169,8 +169,8 @@ int check(const std::string& manifest_path, const std::string& package_path) {
   const json document = read_json(manifest_path, "the manifest");
   const updater::UpdateManifest manifest = read_manifest(document, manifest_path);
   const config::AppConfig& config = config::app_config();
-  const updater::SemanticVersion built = version_of(std::string(config.version), "the compiled-in version");
-  if (updater::compare_including_build(manifest.version, built) != 0) {
+  const SemanticVersion built = version_of(std::string(config.version), "the compiled-in version");
+  if (compare_including_build(manifest.version, built) != 0) {
     fail("the manifest offers " + manifest.version.to_string() + " but the package is " + built.to_string());
   }
   if (!manifest.notes) fail("the manifest has no notes");

@@ -81,8 +81,11 @@ if [ -n "${VELLOMIRA_RELEASE_TEST_PUBKEY:-}" ]; then
   echo "release: WARNING: building with a test public key; no installed reader will accept this release" >&2
 fi
 echo "release: configuring $version in ${build#"$root"/}"
+# CMAKE_SKIP_INSTALL_ALL_DEPENDENCY: cpack then packages what was built (the reader and
+# its package files) instead of first building every test program too.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLOMIRA_VERSION="$version" \
-  -DVELLOMIRA_UPDATER_PUBKEY="${VELLOMIRA_RELEASE_TEST_PUBKEY:-}" >"$work/configure.log" ||
+  -DVELLOMIRA_UPDATER_PUBKEY="${VELLOMIRA_RELEASE_TEST_PUBKEY:-}" -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+  >"$work/configure.log" ||
   { cat "$work/configure.log" >&2; refuse "configuring the build failed"; }
 
 # First the small program that knows what the release will carry, so a wrong key or version

@@ -1,7 +1,7 @@
 // Build step: turns config/app.json (and the window icon it names) into a C++ source file
 // that defines the static AppConfig record.
 //
-// Usage: vellomira-config-gen <app.json> <output.cpp> [--version TEXT] [--pubkey BASE64]
+// Usage: vellomira-config-gen <app.json> <output.cpp> [--version=TEXT] [--pubkey=BASE64]
 // Paths inside app.json (icons) are relative to the folder holding app.json.
 // --version and --pubkey, when given and not empty, replace app.json's `version` and
 // `updater.pubkey`: a release build sets its version without editing the file, and the
@@ -247,20 +247,21 @@ std::string generate(const std::filesystem::path& config_path, const Overrides& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each option is one argument, so an empty value (nothing to replace) survives the build tool.
   Overrides overrides;
-  bool usage_ok = argc >= 3 && argc % 2 == 1;
-  for (int i = 3; usage_ok && i + 1 < argc; i += 2) {
+  bool usage_ok = argc >= 3;
+  for (int i = 3; usage_ok && i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--version") {
-      overrides.version = argv[i + 1];
-    } else if (option == "--pubkey") {
-      overrides.pubkey = argv[i + 1];
+    if (option.rfind("--version=", 0) == 0) {
+      overrides.version = option.substr(10);
+    } else if (option.rfind("--pubkey=", 0) == 0) {
+      overrides.pubkey = option.substr(9);
     } else {
       usage_ok = false;
     }
   }
   if (!usage_ok) {
-    std::cerr << "usage: vellomira-config-gen <app.json> <output.cpp> [--version TEXT] [--pubkey BASE64]\n";
+    std::cerr << "usage: vellomira-config-gen <app.json> <output.cpp> [--version=TEXT] [--pubkey=BASE64]\n";
     return 2;
   }
   try {

@@ -1,8 +1,8 @@
 // What the release tests share: the release command run with the tests' own signing key
 // and build folder, and the release (N+1) the first test file makes for the second.
 //
-// VELLOMIRA_RELEASE_TEST_DIR holds, between the two files:
-//   build/   the release command's build folder (kept between runs, so a rerun is incremental)
+// VELLOMIRA_RELEASE_TEST_BUILD is the release command's build folder (kept between runs, so
+// a rerun is incremental); VELLOMIRA_RELEASE_TEST_DIR holds, between the two files:
 //   keys/    the test key pair (made anew by the release command test)
 //   out/     the release it made
 import { execFileSync, spawn } from 'node:child_process';
@@ -31,7 +31,11 @@ export function testDir() {
   if (!dir) throw new Error('VELLOMIRA_RELEASE_TEST_DIR is not set');
   return dir;
 }
-export const releaseBuild = () => path.join(testDir(), 'build');
+export function releaseBuild() {
+  const dir = process.env.VELLOMIRA_RELEASE_TEST_BUILD;
+  if (!dir) throw new Error('VELLOMIRA_RELEASE_TEST_BUILD is not set');
+  return dir;
+}
 export const keysDir = () => path.join(testDir(), 'keys');
 export const releaseOut = () => path.join(testDir(), 'out');
 export const testPublicKey = () => readFileSync(path.join(keysDir(), 'test.pub')).toString('base64');
