@@ -24,8 +24,8 @@ import {
   packageName, releaseBuild, releaseOut, run, testPublicKey,
 } from './release.mjs';
 
-const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-01/2657.html`;
-const OFFSET = 600;
+const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-03/2770.html`;
+const OFFSET = 900;
 const DESKTOP_NAME = `Marquellon_${VERSION_N1}_amd64.deb`;
 
 const work = makeHome('vellomira-upgrade-');
@@ -225,7 +225,7 @@ test('N+1\'s package under N\'s signature is refused with the signature message'
   try {
     mkdirSync(path.join(otherHome, 'Desktop'));
     const reader = await launchReader({ home: otherHome, env: { ...updateEnv(), ...openerEnv() } });
-    await reader.waitForLine((l) => l.startsWith('dialog ') && l.includes('安装失败'), 90_000);
+    await reader.waitForLine((l) => l.startsWith('dialog ') && JSON.parse(l.split(' ').slice(3, -1).join(' ')).startsWith('安装失败'), 90_000);
     assert.equal(dialogs(reader).find((m) => m.startsWith('安装失败')), '安装失败: The signature verification failed');
     assert.ok(!existsSync(path.join(record, 'path')), 'nothing was handed to the opener');
     assert.equal(await reader.quit(), 0);
