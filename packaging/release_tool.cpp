@@ -147,9 +147,11 @@ int newer(const std::string& version_text, const std::string& manifest_path, boo
 
 int write_manifest(const std::map<std::string, std::string>& o) {
   const SemanticVersion version = version_of(o.at("--version"), "the version");
-  json document = json::object();
+  // Keys keep their order: a merged manifest reads like the one it came from.
+  nlohmann::ordered_json document = nlohmann::ordered_json::object();
   if (o.count("--previous")) {
-    document = read_previous(o.at("--previous"));
+    read_previous(o.at("--previous"));
+    document = nlohmann::ordered_json::parse(read_text(o.at("--previous"), "the previous manifest"));
     document.erase("name");  // `version` below is the one readers take
   }
   document["version"] = version.to_string();

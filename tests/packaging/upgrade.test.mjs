@@ -123,6 +123,20 @@ const cacheFolders = () => {
 const storage = (reader) => reader.run('return Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)]))');
 const dialogs = (reader) => reader.lines.filter((l) => l.startsWith('dialog ')).map((l) => JSON.parse(l.split(' ').slice(3, -1).join(' ')));
 
+// The visible top-level window of one process, as a desktop finds it.
+async function visibleWindowOf(pid) {
+  for (let i = 0; i < 900; i += 1) {
+    try {
+      const id = run('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '^Vellomira$']).trim().split('\n')[0];
+      if (id) return id;
+    } catch {
+      // xdotool exits 1 while nothing matches
+    }
+    await sleep(100);
+  }
+  throw new Error(`no visible window of process ${pid}`);
+}
+
 let kept;  // reader N's local storage when it handed over
 
 test('reader N: a reading session, then N+1 is offered, saved, verified and handed to the opener', async () => {
@@ -179,7 +193,12 @@ test('N+1, unpacked from the package N handed over, starts with the same HOME: e
     await sleep(100);
   }
   assert.deepEqual(cacheFolders().map((f) => f.split('-')[0]), [VERSION_N1], stderr);
+  const windowId = await visibleWindowOf(installed.pid);
   for (let i = 0; i < 300 && !/\[Updater\] Check failed/.test(stderr); i += 1) await sleep(100);
+  if (process.env.VELLOMIRA_TEST_OUTPUT) {
+    mkdirSync(process.env.VELLOMIRA_TEST_OUTPUT, { recursive: true });
+    run('import', ['-window', windowId, path.join(process.env.VELLOMIRA_TEST_OUTPUT, 'installed-n1.png')]);
+  }
   assert.match(stderr, /\[Updater\] Checking for updates\.\.\.\n(.|\n)*\[Updater\] Check failed: /);
   installed.kill('SIGTERM');
   await new Promise((resolve) => installed.on('exit', resolve));
