@@ -79,9 +79,13 @@ class Win32PlatformServices final : public PlatformServices {
     return narrow(std::wstring(buffer.data(), n));
   }
 
-  void shell_open(const std::filesystem::path& program, const std::string& parameters) override {
+  Status shell_open(const std::filesystem::path& program, const std::string& parameters) override {
     const std::wstring wparams = widen(parameters);
-    ShellExecuteW(nullptr, L"open", program.c_str(), wparams.c_str(), nullptr, SW_SHOWNORMAL);
+    const auto started = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", program.c_str(), wparams.c_str(), nullptr, SW_SHOWNORMAL));
+    // ShellExecuteW reports success with a value above 32.
+    if (started <= 32) return make_error(ErrorKind::Io, "cannot start " + program.string());
+    return {};
   }
 
   void exit_process(int status) override { ExitProcess(static_cast<UINT>(status)); }
