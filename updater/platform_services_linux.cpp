@@ -39,7 +39,7 @@ class PosixPlatformServices final : public PlatformServices {
     // GLib reads the XDG user-dirs file and falls back to ~/Desktop. A fresh account or a
     // minimal desktop may not have made it yet: make it as the user-dirs tool would.
     const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
-    if (!dir || !*dir) return make_error(ErrorKind::Io, "the Desktop folder is not known");
+    if (!dir || !*dir) return make_error(ErrorKind::FolderUnknown, "the Desktop folder is not known");
     if (g_mkdir_with_parents(dir, 0755) != 0) {
       return make_error(ErrorKind::Io, std::string("cannot create the Desktop folder ") + dir + ": " + g_strerror(errno));
     }

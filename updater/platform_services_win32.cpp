@@ -49,10 +49,11 @@ class Win32PlatformServices final : public PlatformServices {
  public:
   Expected<std::filesystem::path> desktop_folder() override {
     PWSTR path = nullptr;
-    HRESULT hr = SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &path);
+    // KF_FLAG_CREATE: a profile without a Desktop folder gets one, as the shell would make it.
+    HRESULT hr = SHGetKnownFolderPath(FOLDERID_Desktop, KF_FLAG_CREATE, nullptr, &path);
     if (FAILED(hr)) {
       if (path) CoTaskMemFree(path);
-      return make_error(ErrorKind::Io, last_error_message(static_cast<DWORD>(hr)));
+      return make_error(ErrorKind::FolderUnknown, last_error_message(static_cast<DWORD>(hr)));
     }
     std::filesystem::path out(path);
     CoTaskMemFree(path);
