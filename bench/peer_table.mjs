@@ -2,7 +2,7 @@
 // same pages, printed as one table of ratios (reader / peer; lower is better). Run it
 // with ./scripts/bench.sh, which builds what it needs and provides the X display:
 //
-//   xvfb-run -a -s "-screen 0 1600x1000x24" node bench/peer_table.mjs BUILD_DIR
+//   scripts/virtual_display.sh node bench/peer_table.mjs BUILD_DIR
 //
 // Peers: nginx (Debian) serving the built site from disk, and bench/window's minimal
 // WebKitGTK program showing the same pages from that nginx.

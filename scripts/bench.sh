@@ -4,4 +4,4 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/build.sh"
-exec xvfb-run -a -s "-screen 0 1600x1000x24" node "$root/bench/peer_table.mjs" "$root/build"
+exec "$root/scripts/virtual_display.sh" node "$root/bench/peer_table.mjs" "$root/build"

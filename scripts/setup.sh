@@ -8,15 +8,16 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 mapfile -t wanted < <(grep -v '^\s*#' "$root/scripts/packages.txt" | sed '/^\s*$/d')
+# One dpkg query for the whole list: nothing else runs when everything is installed.
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${wanted[@]}" 2>/dev/null |
+                          awk '$2 == "ii" { print $1 }')
 missing=()
-# A Node.js build that bundles npm (as other Node.js packagings do) conflicts with Debian's
-# npm package; an npm already on PATH is then as good as the package.
-satisfied() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' && return 0
-  [ "$1" = npm ] && command -v npm >/dev/null 2>&1
-}
 for pkg in "${wanted[@]}"; do
-  satisfied "$pkg" || missing+=("$pkg")
+  if printf '%s\n' "${installed[@]}" | grep -qx -- "$pkg"; then continue; fi
+  # A Node.js build that bundles npm (as other Node.js packagings do) conflicts with Debian's
+  # npm package; an npm already on PATH is then as good as the package.
+  if [ "$pkg" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
+  missing+=("$pkg")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing Debian packages: ${missing[*]}"

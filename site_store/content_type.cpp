@@ -129,7 +129,8 @@ std::string_view content_type_for_suffix(std::string_view path) {
 
 std::string choose_content_type(std::string_view bytes, std::string_view path) {
   if (!path.ends_with(".svg")) {
-    if (auto sniffed = sniff_content_type(bytes); sniffed && *sniffed != "text/plain") {
+    // Our sniffer names no type for bytes it does not recognise; the suffix table decides then.
+    if (auto sniffed = sniff_content_type(bytes)) {
       return std::string(*sniffed);
     }
   }

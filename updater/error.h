@@ -29,6 +29,7 @@ enum class ErrorKind {
   BinaryNotInArchive,     // ZIP without .exe/.msi
   Zip,                    // ZIP reader's own message (and unsafe entry names)
   Io,                     // file system's own message
+  FolderUnknown,          // the system does not say where a user folder is
   Version,                // semantic-version parser's own message
   Date,                   // RFC 3339 parser's own message
   DateFormat,             // "Failed to format date"

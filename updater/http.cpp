@@ -4,9 +4,10 @@
 #include <curl/header.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cctype>
 #include <chrono>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,8 @@ struct Transfer {
   const HttpBodyHandler* handler = nullptr;
   bool head_done = false;
   std::string status_line;  // the latest, so the final response's after a redirect or a 1xx
+  std::uint64_t received = 0;
+  std::optional<std::string> failure;  // why a callback of ours ended the transfer
 };
 
 // libcurl answers the status code and the fields; only the reason phrase, which it does not
@@ -59,12 +62,41 @@ HttpHead read_head(const Transfer& t) {
   return head;
 }
 
-// Runs once the response head is complete: at the first body bytes, or at the end.
-void complete_head(Transfer& t) {
-  if (t.head_done) return;
+bool declared_too_large(const HttpHead& head) {
+  if (!head.content_length) return false;
+  std::uint64_t declared = 0;
+  const std::string& text = *head.content_length;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), declared);
+  return ec == std::errc::result_out_of_range || (ec == std::errc() && declared > kMaxBodyBytes);
+}
+
+// Runs the caller's callback; anything it throws ends the transfer with its message.
+template <class Callback>
+bool run_guarded(Transfer& t, Callback&& callback) {
+  try {
+    callback();
+    return true;
+  } catch (const std::exception& error) {
+    t.failure = std::string("Download failed: ") + error.what();
+  } catch (...) {
+    t.failure = "Download failed";
+  }
+  return false;
+}
+
+// Runs once the response head is complete: at the first body bytes, or at the end. False
+// when the transfer must end: a declared length over the limit, or a callback that threw.
+bool complete_head(Transfer& t) {
+  if (t.head_done) return true;
   t.head_done = true;
   t.response.head = read_head(t);
-  if (t.handler && t.handler->on_head) t.handler->on_head(t.response.head);
+  const bool success = t.response.head.status >= 200 && t.response.head.status <= 299;
+  if (success && declared_too_large(t.response.head)) {
+    t.failure = kBodyTooLargeMessage;
+    return false;
+  }
+  if (t.handler && t.handler->on_head) return run_guarded(t, [&] { t.handler->on_head(t.response.head); });
+  return true;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -81,13 +113,15 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  complete_head(*t);
-  if (t->handler) {
-    if (t->handler->on_chunk) t->handler->on_chunk(std::string_view(data, n));
-  } else {
-    t->response.body.append(data, n);
+  if (!complete_head(*t)) return 0;  // libcurl ends the transfer
+  t->received += n;
+  if (t->received > kMaxBodyBytes) {
+    t->failure = kBodyTooLargeMessage;
+    return 0;
   }
-  return n;
+  if (!t->handler) return run_guarded(*t, [&] { t->response.body.append(data, n); }) ? n : 0;
+  if (!t->handler->on_chunk) return n;
+  return run_guarded(*t, [&] { t->handler->on_chunk(std::string_view(data, n)); }) ? n : 0;
 }
 
 void global_init() {
@@ -123,7 +157,6 @@ struct Request {
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> list{nullptr, &curl_slist_free_all};
   Transfer transfer;
   char errbuf[CURL_ERROR_SIZE] = {0};
-  std::optional<std::string> limit_message;  // set when a head or body limit ended it
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::optional<std::chrono::steady_clock::time_point> body_started;
 };
@@ -139,14 +172,14 @@ int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_of
   const auto now = std::chrono::steady_clock::now();
   if (!request->transfer.head_done) {
     if (request->options.head_timeout && now - request->started > *request->options.head_timeout) {
-      request->limit_message = timed_out_message(*request->options.head_timeout, received);
+      request->transfer.failure = timed_out_message(*request->options.head_timeout, received);
       return 1;
     }
     return 0;
   }
   if (!request->body_started) request->body_started = now;
   if (request->options.body_timeout && now - *request->body_started > *request->options.body_timeout) {
-    request->limit_message = timed_out_message(*request->options.body_timeout, received);
+    request->transfer.failure = timed_out_message(*request->options.body_timeout, received);
     return 1;
   }
   return 0;
@@ -218,11 +251,13 @@ Status prepare(Request& r, const Headers& headers) {
 
 void finish(Request& r, CURLcode rc) {
   if (rc != CURLE_OK) {
-    std::string message = r.limit_message ? *r.limit_message : r.errbuf[0] ? std::string(r.errbuf) : curl_easy_strerror(rc);
+    std::string message = r.transfer.failure ? *r.transfer.failure
+                          : r.errbuf[0]          ? std::string(r.errbuf)
+                                                 : curl_easy_strerror(rc);
     r.done(make_error(ErrorKind::Http, std::move(message)));
     return;
   }
-  complete_head(r.transfer);
+  if (!complete_head(r.transfer)) return r.done(make_error(ErrorKind::Http, *r.transfer.failure));
   r.done(std::move(r.transfer.response));
 }
 
@@ -270,7 +305,15 @@ class HttpIo {
         active_.erase(it);
         const CURLcode rc = message->data.result;
         curl_multi_remove_handle(multi_, request->easy.get());
-        finish(*request, rc);
+        // This thread serves every request of the process: a completion that throws is
+        // reported, never allowed to end it.
+        try {
+          finish(*request, rc);
+        } catch (const std::exception& error) {
+          std::fprintf(stderr, "[Updater] a request's completion failed: %s\n", error.what());
+        } catch (...) {
+          std::fprintf(stderr, "[Updater] a request's completion failed\n");
+        }
       }
       curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
@@ -297,17 +340,6 @@ void http_get_async(std::string url, Headers headers, HttpOptions options, HttpB
     return;
   }
   HttpIo::shared().submit(std::move(request));
-}
-
-Expected<HttpResponse> http_get(const std::string& url, const Headers& headers, const HttpOptions& options,
-                                const HttpBodyHandler* handler) {
-  std::promise<Expected<HttpResponse>> promise;
-  std::future<Expected<HttpResponse>> result = promise.get_future();
-  HttpBodyHandler own = handler ? *handler : HttpBodyHandler{};
-  // A caller's handler without callbacks still means "the caller takes the body".
-  http_get_async(url, headers, options, std::move(own),
-                 [&promise](Expected<HttpResponse> response) { promise.set_value(std::move(response)); });
-  return result.get();
 }
 
 std::string status_text(long status, std::string_view server_reason) {

@@ -19,6 +19,12 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 bool has_header(const Headers& headers, std::string_view name);  // case-insensitive
 
+// The most a response body may hold, declared or received: far above any real installer.
+// A larger one ends the transfer with kBodyTooLargeMessage, so no server can make the
+// reader reserve or keep more.
+inline constexpr std::uint64_t kMaxBodyBytes = 512ull << 20;
+inline constexpr char kBodyTooLargeMessage[] = "Download refused: the response is larger than 512 MiB";
+
 struct HttpOptions {
   std::string user_agent;
   bool accept_invalid_certs = false;
@@ -39,7 +45,8 @@ struct HttpHead {
   std::optional<std::string> content_length;  // raw header value
 };
 
-// Called with the response head once it is complete, then with each body chunk.
+// Called with the response head once it is complete, then with each body chunk. A
+// callback that throws ends the transfer, and the error comes back through `done`.
 struct HttpBodyHandler {
   std::function<void(const HttpHead&)> on_head;
   std::function<void(std::string_view chunk)> on_chunk;
@@ -53,14 +60,10 @@ struct HttpResponse {
 // A proxy the client would refuse fails here, with the client's message.
 Status validate_proxy(std::string_view proxy);
 
-// Transport, TLS and time-out failures come back as ErrorKind::Http with libcurl's message.
-// Blocks the calling thread until the response is complete.
-Expected<HttpResponse> http_get(const std::string& url, const Headers& headers, const HttpOptions& options,
-                                const HttpBodyHandler* handler = nullptr);
-
 using HttpDone = std::function<void(Expected<HttpResponse>)>;
-// The same request without blocking: every request runs on one I/O thread (libcurl's multi
-// interface), which also calls `handler` and then `done`. Both must return quickly.
+// One GET without blocking. Transport, TLS and time-out failures come back as
+// ErrorKind::Http with libcurl's message. Every request runs on one I/O thread (libcurl's
+// multi interface), which also calls `handler` and then `done`. Both must return quickly.
 void http_get_async(std::string url, Headers headers, HttpOptions options, HttpBodyHandler handler, HttpDone done);
 
 // "404 Not Found"; unknown codes use the server's phrase.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <future>
 
@@ -50,7 +51,8 @@ void PendingUpdate::download_async(ChunkCallback on_chunk, FinishedCallback on_f
   handler.on_head = [run](const HttpHead& head) {
     run->success = head.status >= 200 && head.status <= 299;
     run->total = parse_length(head.content_length);
-    if (run->success && run->total) run->buffer.reserve(static_cast<std::size_t>(*run->total));
+    // The transfer layer refuses a declared length over its limit; the bound is kept here too.
+    if (run->success && run->total) run->buffer.reserve(static_cast<std::size_t>(std::min(*run->total, kMaxBodyBytes)));
   };
   handler.on_chunk = [run, on_chunk](std::string_view chunk) {
     if (!run->success) return;
@@ -99,11 +101,7 @@ Status PendingUpdate::install(std::span<const std::uint8_t> bytes) const {
     // The desktop's package installer takes it from here.
     const std::filesystem::path package = *folder / (app_name + "-" + version + "-installer.deb");
     if (auto ok = write_installer_file(package, bytes); !ok) return ok;
-    if (log) log(LogLevel::Debug, "running on_before_exit hook");
-    if (exit_hook) exit_hook();
-    services->open_document(package);
-    services->exit_process(0);
-    return {};
+    return hand_off_and_exit(*services, [&] { return services->open_document(package); });
   }
 
   FoundInstaller installer;
@@ -128,10 +126,16 @@ Status PendingUpdate::install(std::span<const std::uint8_t> bytes) const {
     parameters = msi_parameters(settings.install_mode, installer.path.string(), process_args, settings.installer_args);
   }
 
+  return hand_off_and_exit(*services, [&] { return services->shell_open(program, join_parameters(parameters)); });
+}
+
+Status PendingUpdate::hand_off_and_exit(PlatformServices& services, const std::function<Status()>& start) const {
+  // The installer is started first: once the exit hook has closed the windows, the main
+  // thread may leave main() and end the process at any moment.
+  if (auto started = start(); !started) return started;
   if (log) log(LogLevel::Debug, "running on_before_exit hook");
   if (exit_hook) exit_hook();
-  services->shell_open(program, join_parameters(parameters));
-  services->exit_process(0);
+  services.exit_process(0);
   return {};
 }
 

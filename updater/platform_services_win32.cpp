@@ -49,10 +49,11 @@ class Win32PlatformServices final : public PlatformServices {
  public:
   Expected<std::filesystem::path> desktop_folder() override {
     PWSTR path = nullptr;
-    HRESULT hr = SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &path);
+    // KF_FLAG_CREATE: a profile without a Desktop folder gets one, as the shell would make it.
+    HRESULT hr = SHGetKnownFolderPath(FOLDERID_Desktop, KF_FLAG_CREATE, nullptr, &path);
     if (FAILED(hr)) {
       if (path) CoTaskMemFree(path);
-      return make_error(ErrorKind::Io, last_error_message(static_cast<DWORD>(hr)));
+      return make_error(ErrorKind::FolderUnknown, last_error_message(static_cast<DWORD>(hr)));
     }
     std::filesystem::path out(path);
     CoTaskMemFree(path);
@@ -79,9 +80,13 @@ class Win32PlatformServices final : public PlatformServices {
     return narrow(std::wstring(buffer.data(), n));
   }
 
-  void shell_open(const std::filesystem::path& program, const std::string& parameters) override {
+  Status shell_open(const std::filesystem::path& program, const std::string& parameters) override {
     const std::wstring wparams = widen(parameters);
-    ShellExecuteW(nullptr, L"open", program.c_str(), wparams.c_str(), nullptr, SW_SHOWNORMAL);
+    const auto started = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", program.c_str(), wparams.c_str(), nullptr, SW_SHOWNORMAL));
+    // ShellExecuteW reports success with a value above 32.
+    if (started <= 32) return make_error(ErrorKind::Io, "cannot start " + program.string());
+    return {};
   }
 
   void exit_process(int status) override { ExitProcess(static_cast<UINT>(status)); }

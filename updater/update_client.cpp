@@ -3,9 +3,13 @@
 #include "updater/request_setup.h"
 #include "updater/platform_info.h"
 #include "updater/url.h"
+#include "common/json_nesting.h"
 #include "common/replace_all.h"
 
 namespace vellomira::updater {
+
+constexpr int kMaxManifestNesting = 64;
+
 namespace {
 
 using nlohmann::json;
@@ -156,8 +160,15 @@ void UpdateClient::take_endpoint_answer(std::shared_ptr<CheckRun> run, Expected<
     error("update endpoint did not respond with a successful status code");
     return ask_next_endpoint(std::move(run));
   }
+  // A real manifest nests three levels; printing or copying a much deeper tree would
+  // overflow the stack, so a hostile endpoint's is refused before it is built.
+  if (!json_nesting_within(response->body, kMaxManifestNesting)) {
+    return run->done(make_error(ErrorKind::Json, "the update response is nested more than " +
+                                                     std::to_string(kMaxManifestNesting) + " levels deep"));
+  }
   json document = json::parse(response->body, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) {
+    // Parsed again only for the parser's message, which the non-throwing form does not give.
     try {
       (void)json::parse(response->body);
     } catch (const json::exception& e) {

@@ -81,6 +81,10 @@ struct PendingUpdate {
   Status install(std::span<const std::uint8_t> bytes) const;
 
   Status download_and_install(const ChunkCallback& on_chunk, const FinishedCallback& on_finished) const;
+
+ private:
+  // Starts the installer through `start`, then runs the exit hook and ends the process.
+  Status hand_off_and_exit(PlatformServices& services, const std::function<Status()>& start) const;
 };
 
 struct CheckRun;

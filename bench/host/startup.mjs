@@ -1,7 +1,7 @@
 // Start-up benchmark: from process start to the home page's load-finished in window `main`,
 // under Xvfb, median of 5 runs (after one warm-up run that creates the profile).
 //
-//   xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/startup.mjs build/vellomira-driven
+//   scripts/virtual_display.sh node bench/host/startup.mjs build/vellomira-driven
 //
 // "spawn" is measured here, from spawning the process to reading its load-finished line;
 // "main" is what the reader itself reports (milliseconds since its main() began).

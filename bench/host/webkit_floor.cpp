@@ -1,7 +1,7 @@
 // The floor under the reader's start-up figure: a bare WebKitGTK window loading a
 // one-line page, timed from process start to load-finished. Run it next to
 // startup.mjs under the same Xvfb to see how much of the start-up is our own:
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/host/webkit_floor
+//   scripts/virtual_display.sh build/bench/host/webkit_floor
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 

@@ -3,7 +3,7 @@
 // time and the median. Not run by the tests.
 //
 //   VELLOMIRA_DRIVEN=build/vellomira-driven \
-//     xvfb-run -a -s "-screen 0 1600x1000x24" node bench/window/navigation_page_load.mjs [runs]
+//     scripts/virtual_display.sh node bench/window/navigation_page_load.mjs [runs]
 import { rmSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 

@@ -16,6 +16,15 @@ Result<std::string> parse_absolute_url(const std::string& text) {
     g_clear_error(&error);
     return Error{std::move(message)};
   }
+  // Only web pages open: a file, a folder listing, a script or a data document in a
+  // window of the reader's is never what a link of the book means.
+  const std::string scheme = g_uri_get_scheme(uri);
+  const char* host = g_uri_get_host(uri);
+  const bool web = g_ascii_strcasecmp(scheme.c_str(), "http") == 0 || g_ascii_strcasecmp(scheme.c_str(), "https") == 0;
+  if (!web || !host || !*host) {
+    g_uri_unref(uri);
+    return Error{web ? std::string("the address has no host") : "only http and https addresses can be opened, not " + scheme + ":"};
+  }
   gchar* serialised = g_uri_to_string(uri);
   std::string absolute = serialised ? serialised : "";
   g_free(serialised);

@@ -1,11 +1,12 @@
-// open_url: opens an absolute address in the window `external`, outside the app origin.
+// open_url: opens an absolute web address in the window `external`, outside the app origin.
 #pragma once
 
 #include "shell/window_shell.h"
 
 namespace vellomira::host {
 
-// The absolute form of `text`, or the URL parser's message.
+// The absolute form of `text` when it is an http or https address with a host, or the
+// URL parser's message, or the refusal of another scheme.
 Result<std::string> parse_absolute_url(const std::string& text);
 
 // Settles `call`: null once the window exists, or the parser's / the shell's message.

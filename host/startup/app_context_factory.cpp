@@ -14,6 +14,8 @@ ContextResult make_app_context(const config::AppConfig& config, const site_store
                  "\": " + version.error().message};
   }
 
+  // Never used by a release build, but a build whose development address does not parse
+  // is a broken build and stops here, like one whose version does not parse.
   GError* error = nullptr;
   GUri* dev_server = g_uri_parse(std::string(config.build.dev_server_url).c_str(), G_URI_FLAGS_NONE, &error);
   if (!dev_server) {

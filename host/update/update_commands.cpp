@@ -64,14 +64,22 @@ struct DesktopDownload {
 void save_to_desktop(const shell::Application& app, const shell::Invocation& call, const PendingUpdate& update) {
   auto services = updater::make_system_platform_services();
   auto desktop = services->desktop_folder();
-  if (!desktop) return call.reject(kNoDesktop);
+  if (!desktop) {
+    // A folder the system names but that could not be made is a file-system error naming it.
+    return call.reject(desktop.error().kind == updater::ErrorKind::FolderUnknown ? std::string(kNoDesktop)
+                                                                                   : desktop.error().message);
+  }
+  // File-system errors name the path, so the user can see which folder is at fault.
+  auto file_error = [](const fs::path& path, int error) {
+    return path.string() + ": " + std::error_code(error, std::generic_category()).message();
+  };
   const std::string name = desktop_installer_name(update.version);
 
   auto download = std::make_shared<DesktopDownload>();
   download->target = *desktop / name;
   std::string pattern = (*desktop / ("." + name + ".partial-XXXXXX")).string();
   download->fd = ::mkstemp(pattern.data());
-  if (download->fd < 0) return call.reject(std::error_code(errno, std::generic_category()).message());
+  if (download->fd < 0) return call.reject(file_error(*desktop, errno));
   download->partial = pattern;
 
   auto plugin = updater_plugin(app);

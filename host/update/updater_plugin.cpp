@@ -32,21 +32,31 @@ struct ProgressChannel {
   }
 };
 
-// The per-call request settings a page may give: headers and a time-out.
-updater::Status apply_transfer(const shell::Invocation& call, updater::TransferSettings& transfer) {
+// A page may give a request time-out of at most a day.
+constexpr std::uint64_t kMaxTimeoutMs = 24ull * 60 * 60 * 1000;
+
+// The per-call request settings a page may give, read as values: a wrong kind is a
+// rejection naming the argument.
+struct CallTransfer {
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::chrono::milliseconds> timeout;
+};
+
+Result<CallTransfer> transfer_arguments(const shell::Invocation& call) {
+  CallTransfer out;
   if (auto headers = call.arguments.find("headers"); headers != call.arguments.end() && !headers->is_null()) {
-    if (!headers->is_array()) return updater::make_error(updater::ErrorKind::Http, "`headers` must be a list of [name, value]");
+    const std::string bad = shell::invalid_arguments_message(call.command.substr(call.command.find('|') + 1), "headers",
+                                                             "expected a list of [name, value] strings");
+    if (!headers->is_array()) return Error{bad};
     for (const json& pair : *headers) {
-      if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-        return updater::make_error(updater::ErrorKind::Http, "`headers` must be a list of [name, value]");
-      transfer.headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+      if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) return Error{bad};
+      out.headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
     }
   }
-  if (auto timeout = call.arguments.find("timeout"); timeout != call.arguments.end() && !timeout->is_null()) {
-    if (!timeout->is_number_unsigned()) return updater::make_error(updater::ErrorKind::Http, "`timeout` must be milliseconds");
-    transfer.timeout = std::chrono::milliseconds(timeout->get<std::uint64_t>());
-  }
-  return {};
+  auto timeout = shell::optional_unsigned_argument(call, "timeout", kMaxTimeoutMs);
+  if (!timeout) return timeout.error();
+  if (*timeout) out.timeout = std::chrono::milliseconds(**timeout);
+  return out;
 }
 
 std::optional<std::int64_t> channel_of(const shell::Invocation& call) {
@@ -55,21 +65,22 @@ std::optional<std::int64_t> channel_of(const shell::Invocation& call) {
 }
 
 void check(UpdaterPlugin& plugin, const shell::Application& app, const shell::Invocation& call) {
+  auto transfer = transfer_arguments(call);
+  if (!transfer) return call.reject(transfer.error().message);
+  auto proxy = shell::optional_string_argument(call, "proxy");
+  if (!proxy) return call.reject(proxy.error().message);
+  auto target = shell::optional_string_argument(call, "target");
+  if (!target) return call.reject(target.error().message);
+  auto allow_downgrades = shell::optional_bool_argument(call, "allowDowngrades");
+  if (!allow_downgrades) return call.reject(allow_downgrades.error().message);
+
   auto client = plugin.build_client(app);
   if (!client) return call.reject(client.error().message);
-  const json& args = call.arguments;
-  if (auto headers = args.find("headers"); headers != args.end() && headers->is_array()) {
-    for (const json& pair : *headers) {
-      if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
-        client->add_header(pair[0].get<std::string>(), pair[1].get<std::string>());
-    }
-  }
-  if (auto timeout = args.find("timeout"); timeout != args.end() && timeout->is_number_unsigned())
-    client->set_timeout(std::chrono::milliseconds(timeout->get<std::uint64_t>()));
-  if (auto proxy = args.find("proxy"); proxy != args.end() && proxy->is_string()) client->set_proxy(proxy->get<std::string>());
-  if (auto target = args.find("target"); target != args.end() && target->is_string())
-    client->set_custom_target(target->get<std::string>());
-  if (args.value("allowDowngrades", false) == true) client->set_version_comparator(updater::allow_downgrades_comparator());
+  for (auto& [name, value] : transfer->headers) client->add_header(std::move(name), std::move(value));
+  if (transfer->timeout) client->set_timeout(*transfer->timeout);
+  if (*proxy) client->set_proxy(**proxy);
+  if (*target) client->set_custom_target(**target);
+  if (allow_downgrades->value_or(false)) client->set_version_comparator(updater::allow_downgrades_comparator());
   client->check_async([app, call](updater::Expected<std::optional<PendingUpdate>> found) {
     if (!found) return call.reject(found.error().message);
     if (!*found) return call.resolve(nullptr);
@@ -95,7 +106,10 @@ void download_then(const shell::Application& app, const shell::Invocation& call,
   auto stored = app->resources().get<PendingUpdate>(rid.value());
   if (!stored) return call.reject("resource id " + std::to_string(rid.value()) + " is invalid");
   auto update = std::make_shared<PendingUpdate>(*stored);
-  if (auto ok = apply_transfer(call, update->transfer); !ok) return call.reject(ok.error().message);
+  auto transfer = transfer_arguments(call);
+  if (!transfer) return call.reject(transfer.error().message);
+  for (auto& header : transfer->headers) update->transfer.headers.push_back(std::move(header));
+  if (transfer->timeout) update->transfer.timeout = *transfer->timeout;
   auto progress = std::make_shared<ProgressChannel>();
   progress->window = app->get_window(call.window_label);
   progress->channel = channel_of(call);

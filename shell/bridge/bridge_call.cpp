@@ -1,26 +1,40 @@
 #include "shell/bridge/bridge_call.h"
 
 #include "shell/bridge/lone_surrogates.h"
+#include "common/json_nesting.h"
+
+#include <climits>
 
 namespace vellomira::shell {
 
 using json = nlohmann::ordered_json;
 
 Result<BridgeCall> parse_bridge_message(std::string_view message_json) {
-  const json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);
+  if (message_json.size() > kMaxBridgeMessageBytes) return Error{"bridge message refused: larger than 4 MiB"};
+  // The forwarder's envelope is flat; the call inside it is checked on its own below.
+  if (!json_nesting_within(message_json, 2)) return Error{"malformed bridge message"};
+  json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);
   if (!message.is_object() || !message.contains("call") || !message["call"].is_string() ||
       !message.contains("href") || !message["href"].is_string()) {
     return Error{"malformed bridge message"};
   }
-  const json call = json::parse(protect_lone_surrogates(message["call"].get<std::string>()), nullptr, false);
+  const std::string& call_text = message["call"].get_ref<const std::string&>();
+  if (!json_nesting_within(call_text, kMaxBridgeNesting)) {
+    return Error{"bridge message refused: nested deeper than " + std::to_string(kMaxBridgeNesting) + " levels"};
+  }
+  json call = json::parse(protect_lone_surrogates(call_text), nullptr, false);
   if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
     return Error{"malformed bridge call: no command name"};
   }
   BridgeCall out;
-  out.command = call["cmd"].get<std::string>();
-  out.arguments = call.contains("args") && !call["args"].is_null() ? call["args"] : json::object();
-  if (!out.arguments.is_object()) return Error{"malformed bridge call: the arguments are not an object"};
-  out.caller_url = message["href"].get<std::string>();
+  out.command = std::move(call["cmd"].get_ref<std::string&>());
+  if (auto args = call.find("args"); args != call.end() && !args->is_null()) {
+    if (!args->is_object()) return Error{"malformed bridge call: the arguments are not an object"};
+    out.arguments = std::move(*args);  // moved: a copy would walk the whole tree again
+  } else {
+    out.arguments = json::object();
+  }
+  out.caller_url = std::move(message["href"].get_ref<std::string&>());
   return out;
 }
 
@@ -57,10 +71,6 @@ const json* find_argument(const Invocation& call, std::string_view name) {
   return it == call.arguments.end() ? nullptr : &*it;
 }
 
-}  // namespace
-
-namespace {
-
 // The argument `name`, present and of the JSON kind `is_kind` checks, or the invalid-arguments text.
 Result<const json*> required_argument(const Invocation& call, std::string_view name, bool (json::*is_kind)() const noexcept,
                                       std::string_view expected) {
@@ -77,7 +87,62 @@ Result<const json*> required_argument(const Invocation& call, std::string_view n
   return value;
 }
 
+// The argument `name` when present and not null, of the kind `is_kind` checks; nullptr when
+// absent or null.
+Result<const json*> optional_argument(const Invocation& call, std::string_view name,
+                                      bool (json::*is_kind)() const noexcept, std::string_view expected) {
+  const json* value = find_argument(call, name);
+  if (!value || value->is_null()) return static_cast<const json*>(nullptr);
+  if (!(value->*is_kind)()) {
+    return Error{invalid_arguments_message(command_name(call.command), name,
+                                           std::string("invalid type: ") + value->type_name() + ", expected " +
+                                               std::string(expected))};
+  }
+  return value;
+}
+
 }  // namespace
+
+Result<std::optional<bool>> optional_bool_argument(const Invocation& call, std::string_view name) {
+  auto value = optional_argument(call, name, &json::is_boolean, "a boolean");
+  if (!value) return value.error();
+  return value.value() ? std::optional<bool>(value.value()->get<bool>()) : std::nullopt;
+}
+
+Result<std::optional<std::string>> optional_string_argument(const Invocation& call, std::string_view name) {
+  auto value = optional_argument(call, name, &json::is_string, "a string");
+  if (!value) return value.error();
+  return value.value() ? std::optional<std::string>(value.value()->get<std::string>()) : std::nullopt;
+}
+
+Result<std::optional<std::uint64_t>> optional_unsigned_argument(const Invocation& call, std::string_view name,
+                                                                std::uint64_t max) {
+  constexpr std::string_view kExpected = "a whole number not below 0";
+  auto value = optional_argument(call, name, &json::is_number_integer, kExpected);
+  if (!value) return value.error();
+  if (!value.value()) return std::optional<std::uint64_t>();
+  if (value.value()->is_number_integer() && !value.value()->is_number_unsigned() && value.value()->get<std::int64_t>() < 0) {
+    return Error{invalid_arguments_message(command_name(call.command), name,
+                                           "invalid type: number, expected " + std::string(kExpected))};
+  }
+  const std::uint64_t number = value.value()->get<std::uint64_t>();
+  if (number > max) {
+    return Error{invalid_arguments_message(command_name(call.command), name,
+                                           "out of range: at most " + std::to_string(max))};
+  }
+  return std::optional<std::uint64_t>(number);
+}
+
+Result<int> int_argument(const Invocation& call, std::string_view name) {
+  auto value = required_argument(call, name, &json::is_number, "a number");
+  if (!value) return value.error();
+  const double number = value.value()->get<double>();
+  // Checked as a double first: converting an out-of-range value to int is undefined.
+  if (!(number >= INT_MIN && number <= INT_MAX)) {
+    return Error{invalid_arguments_message(command_name(call.command), name, "out of range for a position")};
+  }
+  return static_cast<int>(number);
+}
 
 Result<std::string> string_argument(const Invocation& call, std::string_view name) {
   auto value = required_argument(call, name, &json::is_string, "a string");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -16,6 +17,12 @@ struct BridgeCall {
   nlohmann::ordered_json arguments;  // always an object
   std::string caller_url;    // the calling frame's address, read in the bridge's own world
 };
+
+// Limits on a page's message, checked on its text before any tree is built. The pages' own
+// calls are a few hundred bytes nested three deep; a word list import, the largest, stays
+// far below the size. Deeper or larger messages are refused, whoever sent them.
+inline constexpr std::size_t kMaxBridgeMessageBytes = 4 << 20;
+inline constexpr int kMaxBridgeNesting = 32;
 
 // The forwarder's message: {"call": "<JSON text of {id, cmd, args}>", "href": "<address>"}.
 Result<BridgeCall> parse_bridge_message(std::string_view message_json);
@@ -32,6 +39,14 @@ std::string not_available_message(std::string_view command_key);
 // text, which names the argument and the command.
 Result<std::string> string_argument(const Invocation& call, std::string_view name);
 Result<std::int64_t> integer_argument(const Invocation& call, std::string_view name);
+// Optional arguments: absent or null gives nothing; a value of another kind (or, for
+// numbers, outside [0, max]) gives the invalid-arguments text. Never an exception.
+Result<std::optional<bool>> optional_bool_argument(const Invocation& call, std::string_view name);
+Result<std::optional<std::string>> optional_string_argument(const Invocation& call, std::string_view name);
+Result<std::optional<std::uint64_t>> optional_unsigned_argument(const Invocation& call, std::string_view name,
+                                                                std::uint64_t max);
+// A required number that fits an int (screen coordinates).
+Result<int> int_argument(const Invocation& call, std::string_view name);
 // A page Channel ("__CHANNEL__:<callback id>"), or nothing when the argument is absent.
 Result<std::int64_t> channel_argument(const Invocation& call, std::string_view name);
 std::string invalid_arguments_message(std::string_view command, std::string_view argument, std::string_view problem);

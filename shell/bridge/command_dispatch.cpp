@@ -1,8 +1,34 @@
 #include "shell/bridge/command_dispatch.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "shell/bridge/bridge_call.h"
 
 namespace vellomira::shell {
+namespace {
+
+constexpr std::string_view kPluginPrefix = "plugin:";
+
+// Runs the permitted call. Returns false when nothing took it.
+bool run_permitted(const Application& app, const CommandHandler& handler, const PlatformModules& modules,
+                   CommandAccess access, Invocation& call) {
+  if (access == CommandAccess::to_handler) return handler && handler(app, call);
+  if (auto module = modules.find(call.command); module != modules.end()) {
+    module->second(app, call);
+    return true;
+  }
+  // "plugin:updater|check" goes to the plugin registered as "updater".
+  const std::string_view key = call.command;
+  const std::size_t bar = key.find('|');
+  if (key.starts_with(kPluginPrefix) && bar != std::string_view::npos) {
+    const std::string_view plugin_name = key.substr(kPluginPrefix.size(), bar - kPluginPrefix.size());
+    if (auto plugin = app->plugin(plugin_name)) return plugin->invoke(app, key.substr(bar + 1), call);
+  }
+  return false;
+}
+
+}  // namespace
 
 void dispatch_call(const Application& app, const CommandHandler& handler, const PlatformModules& modules,
                    Invocation call) {
@@ -12,26 +38,21 @@ void dispatch_call(const Application& app, const CommandHandler& handler, const 
       context.permissions ? context.permissions->check(call.command, call.window_label, call.webview_label, local,
                                                        call.origin)
                           : CommandAccess::refused;
-  switch (access) {
-    case CommandAccess::refused:
-      return call.reject(not_allowed_message(call.command));
-    case CommandAccess::to_handler:
-      if (!handler || !handler(app, call)) call.reject(not_found_message(call.command));
-      return;
-    case CommandAccess::platform:
-      break;
+  if (access == CommandAccess::refused) return call.reject(not_allowed_message(call.command));
+  // The last line of defence: no page call may end the reader. Handlers read their
+  // arguments as values and report errors as rejections; anything that still throws
+  // rejects the call (the reply keeps only its first answer).
+  try {
+    if (run_permitted(app, handler, modules, access, call)) return;
+    call.reject(access == CommandAccess::to_handler ? not_found_message(call.command)
+                                                    : not_available_message(call.command));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "[Bridge] %s failed: %s\n", call.command.c_str(), error.what());
+    call.reject("Command " + call.command + " failed: " + error.what());
+  } catch (...) {
+    std::fprintf(stderr, "[Bridge] %s failed\n", call.command.c_str());
+    call.reject("Command " + call.command + " failed");
   }
-  if (auto module = modules.find(call.command); module != modules.end()) return module->second(app, call);
-  // "plugin:updater|check" goes to the plugin registered as "updater".
-  const std::string_view key = call.command;
-  const std::size_t bar = key.find('|');
-  if (bar != std::string_view::npos) {
-    const std::string_view plugin_name = key.substr(7, bar - 7);
-    if (auto plugin = app->plugin(plugin_name)) {
-      if (plugin->invoke(app, key.substr(bar + 1), call)) return;
-    }
-  }
-  call.reject(not_available_message(call.command));
 }
 
 }  // namespace vellomira::shell

@@ -53,6 +53,8 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
  private:
   struct WindowRecord {
     std::string label;
+    // Borrowed: GTK owns a top-level window until it is destroyed, and the window owns its
+    // view. The record is dropped on the window's destroy signal.
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     bool first_page_committed = false;     // the initial blank document has been replaced

@@ -34,10 +34,9 @@ GdkWindowState state_of(GtkWidget* window) {
 // Wraps a query of one window: the window named by `label`, else the caller's own.
 PlatformCommand on_window(WindowLookup lookup, std::function<json(GtkWidget*)> query) {
   return [lookup = std::move(lookup), query = std::move(query)](const Application&, Invocation& call) {
-    std::string label = call.window_label;
-    auto named = call.arguments.find("label");
-    if (named != call.arguments.end() && named->is_string()) label = named->get<std::string>();
-    GtkWidget* window = lookup(label);
+    auto named = optional_string_argument(call, "label");
+    if (!named) return call.reject(named.error().message);
+    GtkWidget* window = lookup(named->value_or(call.window_label));
     if (!window) return call.reject("window not found");
     call.resolve(query(window));
   };
@@ -129,10 +128,12 @@ void add_window_module(PlatformModules& modules, WindowLookup lookup) {
     return json(nullptr);
   });
   modules["plugin:window|monitor_from_point"] = [lookup](const Application&, Invocation& call) {
-    const json x = call.arguments.value("x", json()), y = call.arguments.value("y", json());
-    if (!x.is_number() || !y.is_number()) return call.reject(invalid_arguments_message("monitor_from_point", "x", "expected numbers x and y"));
+    auto x = int_argument(call, "x");
+    if (!x) return call.reject(x.error().message);
+    auto y = int_argument(call, "y");
+    if (!y) return call.reject(y.error().message);
     GdkDisplay* display = gdk_display_get_default();
-    call.resolve(monitor_json(gdk_display_get_monitor_at_point(display, x.get<int>(), y.get<int>())));
+    call.resolve(monitor_json(gdk_display_get_monitor_at_point(display, x.value(), y.value())));
   };
   modules["plugin:window|get_all_windows"] = [](const Application& app, Invocation& call) {
     call.resolve(app->window_labels());

@@ -6,8 +6,12 @@
 #include <string.h>
 #include <strings.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -20,6 +24,79 @@ constexpr char kRefusal[] = "403 Forbidden: this proxy serves only the reader's 
 constexpr char kTooLarge[] = "413 Payload Too Large\n";
 constexpr unsigned kServerThreads = 2;      // one per core: decoding runs on these threads
 constexpr unsigned kConnectionLimit = 512;  // far above what one web view opens
+
+// Every connection of the server, by what it is doing. Any local process can connect, so
+// connections that are not being answered (a request still arriving, or idle between
+// requests) are bounded: past `waiting_limit` the oldest such connection is closed, and
+// one whose request has taken longer than `head_deadline` to arrive is closed when the
+// next connection comes. A connection being answered is never closed, and the reader's
+// own requests arrive whole at once, so misbehaving clients only displace each other.
+class ConnectionTracker {
+ public:
+  enum class Phase { arriving, answering, idle };
+  struct Entry {
+    int fd = -1;
+    Phase phase = Phase::arriving;
+    std::chrono::steady_clock::time_point since;
+    bool closing = false;
+  };
+
+  ConnectionTracker(std::size_t waiting_limit, std::chrono::seconds head_deadline)
+      : waiting_limit_(waiting_limit), head_deadline_(head_deadline) {}
+
+  Entry* opened(int fd) {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    entries_.push_back(std::make_unique<Entry>(Entry{fd, Phase::arriving, now, false}));
+    Entry* entry = entries_.back().get();
+    // Oldest first: entries are kept in the order their phase began.
+    std::size_t waiting = 0;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+      Entry& e = **it;
+      if (e.closing || e.phase == Phase::answering) continue;
+      const bool late = e.phase == Phase::arriving && now - e.since > head_deadline_;
+      if (late || ++waiting > waiting_limit_) close(e);
+    }
+    return entry;
+  }
+  void enter(Entry* entry, Phase phase) {
+    if (!entry) return;
+    std::lock_guard lock(mutex_);
+    entry->phase = phase;
+    entry->since = std::chrono::steady_clock::now();
+    // Keep the order of phase starts: move it to the back.
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.get() == entry; });
+    if (it != entries_.end()) entries_.splice(entries_.end(), entries_, it);
+  }
+  void closed(Entry* entry) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&](const auto& e) { return e.get() == entry; });
+  }
+  std::size_t closed_by_limit() const {
+    std::lock_guard lock(mutex_);
+    return closed_by_limit_;
+  }
+
+ private:
+  // The server notices the shut-down socket and closes the connection on its own thread;
+  // the descriptor stays open until then, so it cannot be someone else's by now.
+  void close(Entry& e) {
+    e.closing = true;
+    ++closed_by_limit_;
+    ::shutdown(e.fd, SHUT_RDWR);
+  }
+
+  mutable std::mutex mutex_;
+  std::list<std::unique_ptr<Entry>> entries_;
+  const std::size_t waiting_limit_;
+  const std::chrono::seconds head_deadline_;
+  std::size_t closed_by_limit_ = 0;
+};
+
+ConnectionTracker::Entry* tracked(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info ? static_cast<ConnectionTracker::Entry*>(info->socket_context) : nullptr;
+}
 
 // One request, carried between the calls of the access handler and, for routes, to the
 // thread that answers it.
@@ -127,6 +204,7 @@ struct SiteProxyServer::State {
   SiteProxyOptions options;
   MHD_Daemon* daemon = nullptr;
   std::uint16_t port = 0;
+  std::unique_ptr<ConnectionTracker> connections;
 
   // Shared with the routes' answer callbacks, which may outlive the server.
   struct Gate {
@@ -138,6 +216,8 @@ struct SiteProxyServer::State {
   static MHD_Result on_request(void* state, MHD_Connection* connection, const char* url, const char* method,
                                const char* version, const char* upload, size_t* upload_size, void** slot);
   static void on_completed(void* state, MHD_Connection* connection, void** slot, MHD_RequestTerminationCode);
+  static void on_connection(void* state, MHD_Connection* connection, void** socket_context,
+                            MHD_ConnectionNotificationCode change);
 
   void classify(Exchange& exchange, MHD_Connection* connection, const char* url, const char* method) const;
   MHD_Result dispatch_route(const std::shared_ptr<Exchange>& exchange, MHD_Connection* connection);
@@ -177,6 +257,10 @@ MHD_Result SiteProxyServer::State::on_request(void* raw_state, MHD_Connection* c
     Exchange& exchange = **held;
     exchange.connection = connection;
     state->classify(exchange, connection, url, method);
+    // A route's request body may still be arriving; everything else is answered now.
+    if (exchange.kind != Exchange::Kind::route) {
+      state->connections->enter(tracked(connection), ConnectionTracker::Phase::answering);
+    }
     // A refusal is answered at once; the connection closes after it.
     if (exchange.kind == Exchange::Kind::refused) return queue_answer(connection, plain(403, kRefusal), true);
     return MHD_YES;
@@ -220,6 +304,7 @@ MHD_Result SiteProxyServer::State::on_request(void* raw_state, MHD_Connection* c
 MHD_Result SiteProxyServer::State::dispatch_route(const std::shared_ptr<Exchange>& exchange,
                                                   MHD_Connection* connection) {
   exchange->dispatched = true;
+  connections->enter(tracked(connection), ConnectionTracker::Phase::answering);
   MHD_get_connection_values(connection, MHD_HEADER_KIND, collect_header, &exchange->request.headers);
   {
     std::lock_guard lock(gate->mutex);
@@ -239,8 +324,22 @@ MHD_Result SiteProxyServer::State::dispatch_route(const std::shared_ptr<Exchange
   return MHD_YES;
 }
 
-void SiteProxyServer::State::on_completed(void* raw_state, MHD_Connection*, void** slot, MHD_RequestTerminationCode) {
+void SiteProxyServer::State::on_connection(void* raw_state, MHD_Connection* connection, void** socket_context,
+                                          MHD_ConnectionNotificationCode change) {
   auto* state = static_cast<State*>(raw_state);
+  if (change == MHD_CONNECTION_NOTIFY_STARTED) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    *socket_context = info ? state->connections->opened(info->connect_fd) : nullptr;
+  } else if (*socket_context) {
+    state->connections->closed(static_cast<ConnectionTracker::Entry*>(*socket_context));
+    *socket_context = nullptr;
+  }
+}
+
+void SiteProxyServer::State::on_completed(void* raw_state, MHD_Connection* connection, void** slot,
+                                          MHD_RequestTerminationCode) {
+  auto* state = static_cast<State*>(raw_state);
+  state->connections->enter(tracked(connection), ConnectionTracker::Phase::idle);
   auto* held = static_cast<std::shared_ptr<Exchange>*>(*slot);
   if (!held) return;
   {
@@ -264,6 +363,8 @@ Result<std::unique_ptr<SiteProxyServer>> SiteProxyServer::start(const site_store
   auto state = std::make_unique<State>();
   state->handler = &handler;
   state->options = std::move(options);
+  state->connections = std::make_unique<ConnectionTracker>(state->options.waiting_connection_limit,
+                                                           state->options.request_deadline);
 
   sockaddr_in loopback{};
   loopback.sin_family = AF_INET;
@@ -277,6 +378,7 @@ Result<std::unique_ptr<SiteProxyServer>> SiteProxyServer::start(const site_store
       MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit,                                //
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(state->options.idle_timeout.count()),  //
       MHD_OPTION_NOTIFY_COMPLETED, &State::on_completed, state.get(),               //
+      MHD_OPTION_NOTIFY_CONNECTION, &State::on_connection, state.get(),             //
       MHD_OPTION_UNESCAPE_CALLBACK, &keep_escapes, nullptr,                         //
       MHD_OPTION_END);
   if (!state->daemon) return Error{"cannot listen on 127.0.0.1: the HTTP server did not start"};
@@ -302,6 +404,8 @@ SiteProxyServer::~SiteProxyServer() {
 }
 
 std::uint16_t SiteProxyServer::port() const { return state_->port; }
+
+std::size_t SiteProxyServer::connections_closed_by_limits() const { return state_->connections->closed_by_limit(); }
 
 std::string SiteProxyServer::proxy_url() const { return "http://127.0.0.1:" + std::to_string(state_->port); }
 

@@ -5,7 +5,9 @@
 //
 // Connections are managed by libmicrohttpd: a connection the client closes is closed and
 // freed at once, a refused request's connection is closed after its answer, and a
-// keep-alive connection left idle is closed after `idle_timeout`.
+// keep-alive connection left idle is closed after `idle_timeout`. Any local process may
+// connect, so connections not being answered are bounded (see SiteProxyOptions): clients
+// that open many and send slowly or nothing cannot keep the reader's own requests out.
 #pragma once
 
 #include <chrono>
@@ -38,6 +40,12 @@ struct SiteProxyOptions {
   std::map<std::string, ProxyRoute> routes;
   std::chrono::seconds idle_timeout{15};
   std::size_t max_body_bytes = 1 << 20;  // larger request bodies are refused with 413
+  // At most this many connections may wait (a request still arriving, or idle between
+  // requests); past it the oldest waiting one is closed. The web view keeps a handful.
+  std::size_t waiting_connection_limit = 64;
+  // A request that has not fully arrived this long after it began is closed at the next
+  // new connection, however steadily its bytes trickle in.
+  std::chrono::seconds request_deadline{10};
 };
 
 class SiteProxyServer {
@@ -54,6 +62,8 @@ class SiteProxyServer {
   SiteProxyServer& operator=(const SiteProxyServer&) = delete;
 
   std::uint16_t port() const;
+  // How many connections the waiting bound or the request deadline has closed so far.
+  std::size_t connections_closed_by_limits() const;
   // "http://127.0.0.1:PORT": the value to set as a client's HTTP proxy.
   std::string proxy_url() const;
 

@@ -36,6 +36,27 @@ TEST(BridgeMessage, RefusesWhatIsNotACall) {
   }
 }
 
+// Refused on the text, before any tree is built: a tree this deep overflows the stack of
+// whoever copies or prints it.
+TEST(BridgeMessage, RefusesTooDeepOrTooLargeBeforeParsing) {
+  auto deep_args = [](int depth) {
+    return R"({"id":1,"cmd":"plugin:app|version","args":{"a":)" + std::string(depth, '[') + std::string(depth, ']') + "}}";
+  };
+  auto deep = parse_bridge_message(message(deep_args(200000)));
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error().message, "bridge message refused: nested deeper than 32 levels");
+  EXPECT_TRUE(parse_bridge_message(message(deep_args(kMaxBridgeNesting - 2))));  // with the call object and args
+  EXPECT_FALSE(parse_bridge_message(message(deep_args(kMaxBridgeNesting - 1))));
+
+  // The envelope itself must be flat: the forwarder never nests it.
+  EXPECT_FALSE(parse_bridge_message(R"({"call":"{}","href":"x","extra":[[[]]]})"));
+
+  const std::string big(kMaxBridgeMessageBytes, ' ');
+  auto large = parse_bridge_message(message(R"({"cmd":"x","args":{"a":")" + big + R"("}})"));
+  ASSERT_FALSE(large);
+  EXPECT_EQ(large.error().message, "bridge message refused: larger than 4 MiB");
+}
+
 TEST(AppOriginAddress, AcceptsOnlyTheOriginItself) {
   const std::string origin = "http://vellomira.localhost";
   struct Case {
@@ -81,6 +102,49 @@ TEST(Arguments, NameTheArgumentAndTheCommandWhenMissingOrMistyped) {
   EXPECT_EQ(channel_argument(call, "onEvent").value(), 42);
   call.arguments = {{"onEvent", "__CHANNEL__:9223372036854775807"}};
   EXPECT_EQ(channel_argument(call, "onEvent").value(), INT64_MAX);
+}
+
+// Optional arguments: absent and null read as nothing; every other wrong kind or range is
+// the invalid-arguments text, never an exception.
+TEST(Arguments, OptionalOnesAreTypedAndTotal) {
+  Invocation call;
+  call.command = "plugin:updater|check";
+  const std::string prefix = "invalid args `v` for command `check`: ";
+  struct Case { json value; std::string as_bool, as_string, as_unsigned; };
+  // "" means read without error; a text is the expected problem after the prefix.
+  const Case cases[] = {
+      {nullptr, "", "", ""},
+      {true, "", "invalid type: boolean, expected a string", "invalid type: boolean, expected a whole number not below 0"},
+      {"x", "invalid type: string, expected a boolean", "", "invalid type: string, expected a whole number not below 0"},
+      {-1, "invalid type: number, expected a boolean", "invalid type: number, expected a string",
+       "invalid type: number, expected a whole number not below 0"},
+      {1.5, "invalid type: number, expected a boolean", "invalid type: number, expected a string",
+       "invalid type: number, expected a whole number not below 0"},
+      {1000, "invalid type: number, expected a boolean", "invalid type: number, expected a string", "out of range: at most 999"},
+      {json::array(), "invalid type: array, expected a boolean", "invalid type: array, expected a string",
+       "invalid type: array, expected a whole number not below 0"},
+      {json::object(), "invalid type: object, expected a boolean", "invalid type: object, expected a string",
+       "invalid type: object, expected a whole number not below 0"},
+  };
+  auto problem = [&](const auto& result) { return result ? std::string() : result.error().message.substr(prefix.size()); };
+  for (const auto& c : cases) {
+    call.arguments = {{"v", c.value}};
+    EXPECT_EQ(problem(optional_bool_argument(call, "v")), c.as_bool) << c.value;
+    EXPECT_EQ(problem(optional_string_argument(call, "v")), c.as_string) << c.value;
+    EXPECT_EQ(problem(optional_unsigned_argument(call, "v", 999)), c.as_unsigned) << c.value;
+  }
+  call.arguments = json::object();
+  EXPECT_EQ(optional_bool_argument(call, "v").value(), std::nullopt);
+  call.arguments = {{"v", 999}};
+  EXPECT_EQ(optional_unsigned_argument(call, "v", 999).value(), 999u);
+
+  call.command = "plugin:window|monitor_from_point";
+  for (const json& bad : {json(1e300), json(-1e300), json(2147483648.0), json("1"), json(nullptr)}) {
+    call.arguments = {{"x", bad}};
+    EXPECT_FALSE(int_argument(call, "x")) << bad;
+  }
+  call.arguments = {{"x", -12.0}};
+  EXPECT_EQ(int_argument(call, "x").value(), -12);
 }
 
 TEST(LoneSurrogates, TravelThroughTheHostsJsonUnchanged) {

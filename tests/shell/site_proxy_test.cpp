@@ -138,6 +138,7 @@ class SiteProxyTest : public ::testing::Test {
     SiteProxyOptions options;
     options.app_host = "vellomira.localhost";
     options.idle_timeout = idle_timeout_;
+    options.request_deadline = request_deadline_;
     options.routes = routes_;
     auto started = SiteProxyServer::start(*handler_, std::move(options));
     ASSERT_TRUE(started) << started.error().message;
@@ -149,6 +150,7 @@ class SiteProxyTest : public ::testing::Test {
   std::unique_ptr<site_store::SiteRequestHandler> handler_;
   std::unique_ptr<SiteProxyServer> server_;
   std::chrono::seconds idle_timeout_{15};
+  std::chrono::seconds request_deadline_{10};
   std::map<std::string, ProxyRoute> routes_;
 };
 
@@ -322,6 +324,55 @@ TEST_F(SiteProxyTest, ClosesAnIdleKeepAliveConnectionAfterTheTimeout) {
   connection.send_text("GET " + kOrigin + "/ HTTP/1.1\r\nHost: vellomira.localhost\r\n\r\n");
   ASSERT_TRUE(connection.read_answer().starts_with("HTTP/1.1 200"));
   EXPECT_TRUE(connection.closed_by_server(5000));
+}
+
+// Other local processes may open many connections and send slowly or nothing at all;
+// the reader's own requests are still answered. Without the bound, these 520 connections
+// fill the server's connection limit and every new request is turned away.
+TEST_F(SiteProxyTest, ClientsHoldingConnectionsCannotKeepOthersOut) {
+  start();
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 520; ++i) {
+    auto connection = std::make_unique<RawConnection>(server_->port());
+    if (i % 2 == 0) {
+      // A request head that never ends.
+      connection->send_text("GET " + kOrigin + "/ HTTP/1.1\r\nHost: vellomira.localhost\r\n");
+    } else {
+      // A whole request, then the connection kept idle.
+      connection->send_text("GET " + kOrigin + "/ HTTP/1.1\r\nHost: vellomira.localhost\r\n\r\n");
+    }
+    held.push_back(std::move(connection));
+  }
+  for (int i = 0; i < 20; ++i) {
+    // Some of the held ones trickle on, as a client resetting idle timers would.
+    for (std::size_t j = 0; j < held.size(); j += 50) held[j]->send_text("X-Trickle: 1\r\n");
+    test_support::ProxyRequest request;
+    request.url = kOrigin + "/static/app.js";
+    request.timeout_ms = 5000;
+    const Reply reply = test_support::send_through_proxy(proxy(), request);
+    ASSERT_EQ(reply.code, CURLE_OK) << "request " << i << ": " << curl_easy_strerror(reply.code);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, kScript);
+  }
+  EXPECT_GE(server_->connections_closed_by_limits(), 520u - 64u);
+}
+
+// A request that keeps arriving a line at a time is closed once it is older than the
+// deadline, at the next new connection, however steadily it trickles.
+TEST_F(SiteProxyTest, ARequestStillArrivingAfterTheDeadlineIsClosed) {
+  request_deadline_ = std::chrono::seconds(1);
+  start();
+  RawConnection slow(server_->port());
+  slow.send_text("GET " + kOrigin + "/ HTTP/1.1\r\nHost: vellomira.localhost\r\n");
+  for (int i = 0; i < 4; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    slow.send_text("X-Trickle: " + std::to_string(i) + "\r\n");
+  }
+  // Still open: nothing new has come to look at it.
+  EXPECT_FALSE(slow.closed_by_server(100));
+  const Reply reply = fetch(kOrigin + "/", proxy());
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_TRUE(slow.closed_by_server(5000));
 }
 
 TEST_F(SiteProxyTest, RoutesAnswerFromAnotherThreadWithoutHoldingTheSite) {

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "tests/updater/endpoint_fixture.h"
 #include "updater/minisign.h"
 
@@ -115,6 +117,31 @@ TEST_F(Download, AfterARedirectTheFinalAnswerCounts) {
   ASSERT_FALSE(progress.chunks.empty());
   for (const auto& chunk : progress.chunks) EXPECT_EQ(chunk.second, payload_->size());
   EXPECT_EQ(progress.finished, 1);
+}
+
+// A hostile server cannot make the reader reserve or keep more than the limit, and a
+// progress callback that throws ends the download with an error, not the process.
+TEST_F(Download, HostileAnswersEndTheDownloadWithAnError) {
+  struct Case { std::string name; json route; bool throwing_progress; std::string message; };
+  const Case cases[] = {
+      {"2^62 bytes declared", {{"status", 200}, {"body", "MZ"}, {"declaredLength", "4611686018427387904"}}, false,
+       kBodyTooLargeMessage},
+      {"more than 64 bits declared", {{"status", 200}, {"body", "MZ"}, {"declaredLength", "99999999999999999999999"}},
+       false, kBodyTooLargeMessage},
+      {"just over the limit declared", {{"status", 200}, {"body", "MZ"}, {"declaredLength", std::to_string(kMaxBodyBytes + 1)}},
+       false, kBodyTooLargeMessage},
+      {"a progress callback throws", file_route("installer.exe", 3), true, "Download failed: progress refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PendingUpdate update = offer(c.route, *prehashed_);
+    ChunkCallback on_chunk = [&](std::size_t, std::optional<std::uint64_t>) {
+      if (c.throwing_progress) throw std::runtime_error("progress refused");
+    };
+    auto bytes = update.download(on_chunk, nullptr);
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error().message, c.message);
+  }
 }
 
 TEST_F(Download, NonSuccessStatusFailsWithTheStatusText) {

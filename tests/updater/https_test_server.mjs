@@ -5,7 +5,7 @@
 // localhost and 127.0.0.1), wrong.pem/wrong.key (same authority, another host name)
 // and self.pem/self.key (self-signed). Routes are read from routes.json on every
 // request: { "/path": { "status": 200, "reason": "OK", "body": "...", "bodyFile": "...",
-// "headers": {...}, "chunks": 3, "delayMs": 0 } }. Every request is appended to
+// "headers": {...}, "chunks": 3, "delayMs": 0, "declaredLength": "…" } }. Every request is appended to
 // requests.jsonl before it is answered; every CONNECT to the proxy to proxy.jsonl.
 // Prints one JSON line with the ports, then serves until stdin closes.
 
@@ -31,7 +31,12 @@ function handler(listener) {
       if (route.reason) res.statusMessage = route.reason;
       for (const [k, v] of Object.entries(route.headers ?? {})) res.setHeader(k, v);
       const chunks = route.chunks ?? 0;
-      if (chunks > 0) {
+      if (route.declaredLength) {
+        // A length the body never reaches: the client must act on the header alone.
+        res.setHeader('Content-Length', route.declaredLength);
+        res.write(body);
+        setTimeout(() => res.destroy(), 5000).unref();
+      } else if (chunks > 0) {
         // Several writes without a length: chunked transfer encoding, no Content-Length.
         const size = Math.ceil(body.length / chunks) || 1;
         for (let i = 0; i < body.length; i += size) res.write(body.subarray(i, i + size));

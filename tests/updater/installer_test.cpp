@@ -106,7 +106,8 @@ TEST(Install, SetupProgramIsWrittenAndOpenedPerInstallMode) {
     EXPECT_EQ(entries[1], fs::path(folder) / "Vellomira-31.37.0-installer.exe");
     EXPECT_EQ(testing::read_file(temp.path() / entries[1]), kSetupPayload);
 
-    EXPECT_EQ(order, std::vector<std::string>{"hook"});  // the hook runs before the shell is asked
+    // The installer is started before the hook closes the windows: after that the process may end.
+    EXPECT_EQ(order, (std::vector<std::string>{"open", "hook"}));
     EXPECT_EQ(platform->events, (std::vector<std::string>{"open", "exit"}));
     EXPECT_EQ(platform->opened_program, temp.path() / entries[1]);
     EXPECT_EQ(platform->opened_parameters, c.parameters);

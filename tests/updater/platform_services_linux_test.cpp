@@ -28,6 +28,17 @@ TEST(LinuxPlatformServices, DesktopFolderFollowsXdgUserDirs) {
   EXPECT_EQ(*desktop, home.path() / "Schreibtisch");
 }
 
+TEST(LinuxPlatformServices, AMissingDesktopFolderIsMade) {
+  TempDir home;
+  test_support::ScopedEnvironment env;
+  env.set("HOME", home.path());
+  env.set("XDG_CONFIG_HOME", home.path() / "config");  // no user-dirs file: GLib's ~/Desktop
+  auto desktop = make_system_platform_services()->desktop_folder();
+  ASSERT_TRUE(desktop) << desktop.error().message;
+  EXPECT_EQ(*desktop, home.path() / "Desktop");
+  EXPECT_TRUE(std::filesystem::is_directory(*desktop));
+}
+
 TEST(LinuxPlatformServices, TemporaryFolderAndEnvironment) {
   TempDir dir;
   test_support::ScopedEnvironment env;
@@ -47,9 +58,20 @@ TEST(LinuxPlatformServices, OpenStartsTheProgramWithItsParameters) {
   testing::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + out.string() +
                                   ".tmp\"\nmv \"" + out.string() + ".tmp\" \"" + out.string() + "\"\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  make_system_platform_services()->shell_open(script, "/P /R /UPDATE /ARGS \"lesson 3\" a\\\"b");
+  ASSERT_TRUE(make_system_platform_services()->shell_open(script, "/P /R /UPDATE /ARGS \"lesson 3\" a\\\"b"));
   for (int i = 0; i < 100 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(testing::read_file(out), "/P\n/R\n/UPDATE\n/ARGS\nlesson 3\na\"b\n");
+}
+
+TEST(LinuxPlatformServices, AProgramThatCannotStartIsAnError) {
+  TempDir dir;
+  auto services = make_system_platform_services();
+  auto missing = services->shell_open(dir.path() / "no-such-installer", "");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().message.find("no-such-installer"), std::string::npos) << missing.error().message;
+  test_support::ScopedEnvironment env;
+  env.set("PATH", dir.path());  // no xdg-open on it
+  EXPECT_FALSE(services->open_document(dir.path() / "package.deb"));
 }
 
 TEST(LinuxPlatformServices, ExitEndsTheProcessWithTheStatus) {

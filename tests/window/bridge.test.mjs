@@ -153,7 +153,82 @@ describe('values crossing the bridge', () => {
   });
 });
 
+// Nothing a page, a frame or another window sends can end the reader: wrong argument
+// types reject with a text, and a message too deep to copy is refused on its text.
+describe('hostile calls', () => {
+  const NAMES = ['url', 'label', 'x', 'y', 'event', 'handler', 'eventId', 'payload', 'target', 'rid', 'headers',
+    'timeout', 'proxy', 'allowDowngrades', 'onEvent', 'path', 'paths', 'ext', 'updateRid', 'bytesRid'];
+  const VALUES = [null, true, -1, 1.5, 1e300, 18446744073709551616, '', 'x', [], {}, [[1, 2]], { a: {} }];
+  // Sends, from the document it runs in, a call whose arguments nest 200,000 deep (about
+  // 400 KB, which the page's own JSON.parse accepts) and resolves with the bridge's answer.
+  const SEND_DEEP = `new Promise((resolve) => {
+      const call = '{"id":987654,"cmd":"plugin:app|version","args":{"a":' + '['.repeat(200000) + ']'.repeat(200000) + '}}';
+      document.addEventListener('vellomira:reply', (e) => { const a = JSON.parse(e.detail); if (a.id === 987654) resolve(a); });
+      document.dispatchEvent(new CustomEvent('vellomira:invoke', { detail: call }));
+      setTimeout(() => resolve({ ok: 'no answer' }), 5000);
+    })`;
+
+  test('every granted command, given wrongly typed arguments, settles with a value or a text', async () => {
+    const reader = await readers.start();
+    const keys = GRANTED.filter((k) => k !== 'plugin:window|internal_toggle_maximize');
+    const seen = await reader.run(`
+      const keys = ${JSON.stringify(keys)};
+      const values = ${JSON.stringify(VALUES)};
+      const names = ${JSON.stringify(NAMES)};
+      const odd = [];
+      for (const value of values) {
+        const args = Object.fromEntries(names.map((n) => [n, value]));
+        for (const key of keys) {
+          try { await window.__VELLOMIRA__.core.invoke(key, args); }
+          catch (e) { if (typeof e !== 'string') odd.push([key, value, String(e)]); }
+        }
+      }
+      return odd;`);
+    assert.deepEqual(seen, []);
+    assert.deepEqual(await reader.run(`return await window.__VELLOMIRA__.core.invoke('plugin:updater|check', { allowDowngrades: null }).then(() => 'ok', (e) => e)`),
+      await reader.run(`return await window.__VELLOMIRA__.core.invoke('plugin:updater|check', {}).then(() => 'ok', (e) => e)`));
+    assert.equal(await reader.run(`return await window.__VELLOMIRA__.core.invoke('plugin:app|version')`), '31.36.0');
+    assert.equal(await reader.quit(), 0);
+  });
+
+  test('a message nested 200,000 deep is refused from the app page, a data: frame in it and external', async () => {
+    const reader = await readers.start();
+    const fromPage = await reader.run(`return await ${SEND_DEEP}`);
+    assert.equal(fromPage.ok, false);
+    assert.match(fromPage.text, /nested deeper than 32 levels/);
+
+    const fromFrame = await reader.run(`
+      const frame = document.createElement('iframe');
+      frame.src = 'data:text/html,' + encodeURIComponent('<script>(' + ${JSON.stringify(`async () => parent.postMessage(JSON.stringify(await ${SEND_DEEP}), '*')`)} + ')()<\/script>');
+      const answer = new Promise((resolve) => addEventListener('message', (e) => resolve(JSON.parse(e.data)), { once: true }));
+      document.body.appendChild(frame);
+      return await answer;`);
+    assert.notEqual(fromFrame.ok, true, JSON.stringify(fromFrame).slice(0, 200));
+
+    await reader.openExternal(`${serverUrl}/deep`);
+    await reader.waitForLine((l) => l.startsWith('window-load-finished external '));
+    const fromExternal = await reader.run(`return await ${SEND_DEEP}`, 'external');
+    assert.notEqual(fromExternal.ok, true);
+    await reader.close('external');
+
+    assert.equal(await reader.run(`return await window.__VELLOMIRA__.core.invoke('plugin:app|version')`), '31.36.0');
+    assert.equal(await reader.quit(), 0);
+  });
+});
+
 describe('open_url', () => {
+  test('opens nothing but http and https addresses', async () => {
+    const reader = await readers.start();
+    for (const url of ['file:///etc/passwd', 'file:///', 'javascript:alert(1)', 'data:text/html,<p>x</p>', 'about:blank']) {
+      const answer = await reader.run(`try { return ['ok', await window.__VELLOMIRA__.core.invoke('open_url', { url: ${JSON.stringify(url)} })]; } catch (e) { return ['err', e]; }`);
+      assert.equal(answer[0], 'err', url);
+      assert.match(answer[1], /^only http and https addresses can be opened, not [a-z]+:$/, url);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.ok(!reader.lines.some((l) => l.startsWith('window-load-finished external')), 'nothing opened');
+    assert.equal(await reader.quit(), 0);
+  });
+
   test('opens external on an absolute address, once; a relative one is refused', async () => {
     const reader = await readers.start();
     const before = hits.length;

@@ -7,7 +7,7 @@
 //   await reader.quit();                                  // closes every window, waits for exit 0
 //
 // The executable comes from VELLOMIRA_DRIVEN; a display (DISPLAY) must be set, for example
-// by running the test under xvfb-run.
+// by running the test under scripts/virtual_display.sh.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { after } from 'node:test';
@@ -34,7 +34,7 @@ export function makeHome(prefix = 'vellomira-home-') {
 
 export async function launchReader({ home, executable = process.env.VELLOMIRA_DRIVEN, args = [], env: extra = {} } = {}) {
   if (!executable) throw new Error('VELLOMIRA_DRIVEN is not set');
-  if (!process.env.DISPLAY) throw new Error('no DISPLAY: run under xvfb-run');
+  if (!process.env.DISPLAY) throw new Error('no DISPLAY: run under scripts/virtual_display.sh');
   const env = { ...process.env, VELLOMIRA_TEST_UPDATER_SECTION: LOOPBACK_UPDATER_SECTION, HOME: home ?? makeHome(), ...extra };
   for (const name of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME']) delete env[name];
   const child = spawn(executable, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });

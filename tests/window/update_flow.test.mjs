@@ -80,11 +80,11 @@ after(() => {
 
 // A reader whose update facility asks `endpoint`; its Desktop, temporary folder and opener
 // are the test's own.
-function startReader(endpoint = `${base}/manifest.json`) {
+function startReader(endpoint = `${base}/manifest.json`, { withDesktop = true } = {}) {
   const home = makeHome('vellomira-update-home-');
   const record = path.join(home, 'opened');
   const bin = path.join(home, 'bin');
-  mkdirSync(path.join(home, 'Desktop'), { recursive: true });
+  if (withDesktop) mkdirSync(path.join(home, 'Desktop'), { recursive: true });
   mkdirSync(path.join(home, 'tmp'));
   mkdirSync(record);
   mkdirSync(bin);
@@ -143,6 +143,17 @@ describe('a newer release', () => {
     assert.equal(failed.message, '安装失败: The signature verification failed');
     assert.ok(!existsSync(path.join(reader.record, 'path')), 'nothing was opened');
     assert.equal(await reader.run('return 1 + 1'), 2);
+    assert.equal(await reader.quit(), 0);
+  });
+
+  test('an account without a Desktop folder gets one, as the desktop would make it, with the copy in it', async () => {
+    mode.manifest = 'ok';
+    mode.payload = 'ok';
+    const reader = await startReader(undefined, { withDesktop: false });
+    await reader.send(':dialogs cancel');
+    await waitForDialog(reader, (m) => m.startsWith('New version'));
+    assert.deepEqual(await invoke(reader, 'download_and_install_update'), ['ok', null]);
+    assert.deepEqual(readFileSync(path.join(reader.desktop, FILE_NAME)), PAYLOAD);
     assert.equal(await reader.quit(), 0);
   });
 

@@ -94,10 +94,11 @@ class RecordingPlatform : public PlatformServices {
     if (name == "SYSTEMROOT") return system_root;
     return std::nullopt;
   }
-  void shell_open(const fs::path& program, const std::string& parameters) override {
+  Status shell_open(const fs::path& program, const std::string& parameters) override {
     events.push_back("open");
     opened_program = program;
     opened_parameters = parameters;
+    return {};
   }
   void exit_process(int status) override {
     events.push_back("exit");
