@@ -95,8 +95,12 @@ test('high contrast: text, links and buttons reach 7:1 in the white and the nigh
   await waitForBackground(reader, NIGHT);
   const night = await reader.run(contrastScript(probes));
   await windowShot(reader, 'high-contrast-night');
+  // Every probe the lesson has (the plain and the red paragraphs are not in every lesson).
+  const required = ['.markdown-section h1', '.markdown-section p.has-vivid-cyan-blue-color', '.book-header .btn',
+    '.book-summary ul.summary li.current-menu-item > a'];
   for (const [theme, ratios] of Object.entries({ white, night })) {
     for (const selector of probes) {
+      if (ratios[selector] === null && !required.includes(selector)) continue;
       assert.ok(ratios[selector] >= 7, `${theme}: ${selector} has contrast ${ratios[selector]}: ${JSON.stringify(ratios)}`);
     }
   }

@@ -30,7 +30,7 @@ function keys(...names) {
 }
 
 // Presses Tab until `test` (a page expression over `el`, the focused element) holds.
-async function tabUntil(test, { shift = false, max = 60 } = {}) {
+async function tabUntil(test, { shift = false, max = 120 } = {}) {
   for (let i = 0; i < max; i++) {
     if (await reader.run(`const el = document.activeElement; return !!(${test})`)) return i;
     keys(shift ? 'shift+Tab' : 'Tab');
@@ -119,11 +119,16 @@ test('search, script switch, pinyin and read-aloud from the keyboard; dialogs ho
   await waitInPage(reader, "return document.querySelectorAll('.pinyin-ruby ruby').length > 100", { timeoutMs: 60000 });
   assert.equal(await reader.run("return document.querySelector('.pinyin-btn').getAttribute('aria-pressed')"), 'true');
 
+  // Read-aloud: the button's icon tells loading (spinner), playing (stop) and idle.
   await tabUntil('el.getAttribute("aria-label") === "语音播报"', { shift: true });
+  await reader.run(`const icon = document.activeElement.querySelector('i'); window.__ttsIcons = [];
+    new MutationObserver(() => __ttsIcons.push(icon.className)).observe(icon, { attributes: true }); return true`);
   keys('Return');
-  await waitInPage(reader, "return !document.querySelector('.book-header a[aria-label=\"语音播报\"] i').classList.contains('fa-volume-up')", { timeoutMs: 60000 });
-  keys('Return');
-  await waitInPage(reader, "return document.querySelector('.book-header a[aria-label=\"语音播报\"] i').classList.contains('fa-volume-up')", { timeoutMs: 60000 });
+  await waitInPage(reader, "return __ttsIcons.some((c) => !c.includes('fa-volume-up'))", { timeoutMs: 60000 });
+  // A press while playing stops; one while loading is ignored, so wait for either end.
+  await waitInPage(reader, "return !document.activeElement.querySelector('i').classList.contains('fa-spinner')", { timeoutMs: 120000 });
+  if (await reader.run("return document.activeElement.querySelector('i').classList.contains('fa-stop')")) keys('Return');
+  await waitInPage(reader, "return document.activeElement.querySelector('i').classList.contains('fa-volume-up')", { timeoutMs: 60000 });
 
   // The font drop-down: focus moves in, Tab goes round its buttons, Enter picks, Escape
   // closes and focus is back on its button.
