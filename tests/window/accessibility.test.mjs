@@ -92,7 +92,7 @@ test('the drop-down, the search overlay, the keyboard window and the reading pop
 test('pinyin ruby is read once: the characters by default, the readings when chosen', async () => {
   const passage = async () => {
     const tree = accessibleTree(reader);
-    return tree.filter((n) => n.role === 'paragraph').map((n) => flat(n.text)).find((t) => t.includes('学而时习之') || t.includes('xué'));
+    return tree.filter((n) => n.role === 'paragraph').map((n) => flat(n.text)).find((t) => t.includes('学而时习之') || t.includes('shíxízhī'));
   };
   await reader.run("document.querySelector('.pinyin-btn').click(); return true");
   await waitInPage(reader, "return document.querySelectorAll('.pinyin-ruby ruby').length > 100");

@@ -141,7 +141,8 @@ test('search, script switch, pinyin and read-aloud from the keyboard; dialogs ho
     keys('Tab');
   }
   assert.deepEqual(round, ['小字', '大字', '宋', '黑', '白', '黄', '夜', '小字']);
-  keys('shift+Tab', 'Return');
+  // Focus is on 大字 now; two back is 夜.
+  keys('shift+Tab', 'shift+Tab', 'Return');
   await waitInPage(reader, "return document.querySelector('.book').classList.contains('color-theme-2')");
   keys('Escape');
   await waitInPage(reader, "return !document.querySelector('.dropdown-menu.open') && document.activeElement.classList.contains('toggle-dropdown')");

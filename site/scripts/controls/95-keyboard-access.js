@@ -39,7 +39,7 @@ function inVisualOrder(elements) {
 
 function initHeaderTabOrder() {
   document.addEventListener('keydown', function (e) {
-    if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey || e.defaultPrevented) return;
+    if (!isTabKey(e) || e.ctrlKey || e.altKey || e.metaKey || e.defaultPrevented) return;
     var natural = tabbableInDocument();
     var ordered = inVisualOrder(natural);
     var current = document.activeElement;

@@ -6,6 +6,11 @@ var TABBABLE_SELECTOR = 'a[href], button:not([disabled]), input:not([disabled]):
   'select:not([disabled]), textarea:not([disabled]), [tabindex]';
 var HELD_ATTRIBUTE = 'data-focus-held';
 
+// Shift+Tab comes from X as ISO_Left_Tab, which the web view names no "Tab".
+function isTabKey(e) {
+  return e.key === 'Tab' || e.keyCode === 9;
+}
+
 function isShown(el) {
   return el.getClientRects().length > 0 && window.getComputedStyle(el).visibility !== 'hidden';
 }
@@ -45,7 +50,7 @@ function holdFocusIn(dialog, options) {
       options.onEscape(e);
       return;
     }
-    if (e.key !== 'Tab') return;
+    if (!isTabKey(e)) return;
     e.preventDefault();
     e.stopPropagation();
     var controls = tabbableIn(dialog);
