@@ -54,6 +54,8 @@ test('a lesson: headings, paragraphs and list items with their text; every contr
   assert.ok(items.length > 15, 'the contents are a list');
   for (const item of page.items) assert.ok(tree.some((n) => n.role === 'link' && flat(n.name) === item), `contents entry "${item}"`);
 
+  const regions = tree.filter((n) => n.role === 'landmark').map((n) => n.name);
+  assert.deepEqual(regions.sort(), ['工具栏', '正文', '目录'].sort());
   const nameless = tree.filter((n) => CONTROL_ROLES.has(n.role) && !n.name.trim()).map((n) => `${n.role} "${n.text}"`);
   assert.deepEqual(nameless, []);
   const toolbar = tree.filter((n) => n.role === 'push button' || n.role === 'toggle button').map((n) => `${n.role}:${n.name}`);

@@ -128,8 +128,11 @@ function initContentsKeys() {
 // link a heading to itself are decoration, left out for screen readers and Tab.
 var ICON_LINK_NAMES = { '.sa-logo': '首页', '#shangyige': '上一页', '#xiayige': '下一页' };
 
+// The page's regions, named so a screen reader's landmark list tells them apart.
+var REGION_NAMES = { '.book-summary .navbox': '目录', '.book-header': '工具栏', '.page-wrapper': '正文' };
+
 function nameIconLinks() {
-  $.each(ICON_LINK_NAMES, function (selector, name) {
+  $.each($.extend({}, ICON_LINK_NAMES, REGION_NAMES), function (selector, name) {
     $(selector).attr('aria-label', name);
   });
   $('.markdown-section a.anchorjs-link').attr({ 'aria-hidden': 'true', tabindex: '-1' });
