@@ -22,8 +22,9 @@ function storeRubySpeechMode(mode) {
 // Screen readers read the page's rendered text whatever aria-hidden says, so the half
 // they skip is drawn as generated content with empty alternative text; its letters stay
 // in the markup, undisplayed, for scripts that read the text (selection, removal).
-function quoteAttribute(text) {
-  return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
+// Text already escaped for markup needs only its quotes escaped to stand in an attribute.
+function quoteAttribute(escapedText) {
+  return escapedText.replace(/"/g, '&quot;');
 }
 
 function escapeText(text) {
