@@ -5,6 +5,7 @@
 #include "shell/bridge/bridge_call.h"
 #include "shell/bridge/command_dispatch.h"
 #include "shell/gtk/ui_thread.h"
+#include "shell/gtk/window_appearance.h"
 #include "shell/gtk/window_module.h"
 #include "shell/gtk/window_handle.h"
 #include "shell/gtk/window_settings.h"
@@ -71,6 +72,9 @@ Result<void> GtkShell::start() {
   Result<std::unique_ptr<WebEngine>> engine = WebEngine::start(context_);
   if (!engine) return engine.error();
   engine_ = std::move(engine).value();
+  // Before any window exists, so the first page already opens in the desktop's scheme.
+  appearance_ = DesktopAppearanceWatcher::start(apply_desktop_appearance);
+  apply_desktop_appearance(appearance_->current());
   const Application self = shared_from_this();
   for (const auto& plugin : plugins_) plugin->initialise(self);
   return {};
@@ -190,6 +194,7 @@ std::vector<std::string> GtkShell::window_labels() const {
 
 void GtkShell::close_all_now() {
   for (const std::string& label : window_labels()) close_now(label);
+  if (!has_windows()) appearance_.reset();
 }
 
 void GtkShell::clean_up_before_exit() const {
@@ -324,6 +329,7 @@ void GtkShell::on_window_destroy(GtkWidget* window, gpointer data) {
   // engine goes now, on this thread. The closing view holds its own reference to its context.
   if (gtk_main_level() > 0) gtk_main_quit();
   shell->engine_.reset();
+  shell->appearance_.reset();
 }
 
 }  // namespace vellomira::shell::gtk

@@ -14,6 +14,7 @@
 
 #include "shell/bridge/event_hub.h"
 #include "shell/bridge/resource_table.h"
+#include "shell/gtk/desktop_appearance.h"
 #include "shell/gtk/page_bridge.h"
 #include "shell/gtk/web_engine.h"
 #include "shell/modules/platform_modules.h"
@@ -89,6 +90,8 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   // UI thread only. Released when the last window has closed, on the UI thread: the shell
   // itself may live on in detached tasks and end on another thread.
   std::unique_ptr<WebEngine> engine_;
+  // Follows the desktop's dark/light and contrast choice; goes with the engine.
+  std::unique_ptr<DesktopAppearanceWatcher> appearance_;
 
   // Written on the UI thread; read from any thread by get_window.
   mutable std::mutex windows_mutex_;

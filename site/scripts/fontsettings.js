@@ -6,6 +6,10 @@ require(['gitbook', 'jquery'], function (gitbook, $) {
   var MAX_SIZE = 4;
   var MIN_SIZE = 0;
   var STORAGE_KEY = 'fontState';
+  // Set once the reader picks a colour theme; until then the theme follows the desktop.
+  var THEME_CHOSEN_KEY = 'fontThemeChosen';
+  // The desktop's dark/light choice, which the window hands to the page's media features.
+  var desktopDark = window.matchMedia ? window.matchMedia('(prefers-color-scheme: dark)') : null;
 
   var FAMILIES = [
     { config: 'serif', text: '宋', id: 0 },
@@ -66,10 +70,21 @@ require(['gitbook', 'jquery'], function (gitbook, $) {
   function changeColorTheme(configName, e) {
     if (isDomEvent(e)) e.preventDefault();
     var $book = getBook();
-    if (fontState.theme !== 0) $book.removeClass('color-theme-' + fontState.theme);
+    removeClassesStartingWith($book, 'color-theme-');
     fontState.theme = idOf(THEMES, configName);
     if (fontState.theme !== 0) $book.addClass('color-theme-' + fontState.theme);
+    gitbook.storage.set(THEME_CHOSEN_KEY, true);
     saveFontSettings();
+  }
+
+  // A stored theme other than white was picked by the reader, whenever that was.
+  function themeChosen() {
+    return fontState.theme !== 0 || gitbook.storage.get(THEME_CHOSEN_KEY, false) === true;
+  }
+
+  function shownTheme() {
+    if (themeChosen() || !desktopDark || !desktopDark.matches) return fontState.theme;
+    return idOf(THEMES, 'night');
   }
 
   function removeClassesStartingWith($el, prefix) {
@@ -85,11 +100,19 @@ require(['gitbook', 'jquery'], function (gitbook, $) {
     removeClassesStartingWith($book, 'font-');
     $book.addClass('font-size-' + fontState.size);
     $book.addClass('font-family-' + fontState.family);
-    // Theme 0 is the page's own look; changeColorTheme already dropped the old class.
-    if (fontState.theme !== 0) {
-      removeClassesStartingWith($book, 'color-theme-');
-      $book.addClass('color-theme-' + fontState.theme);
-    }
+    // Theme 0 is the page's own look, with no class of its own.
+    var theme = shownTheme();
+    removeClassesStartingWith($book, 'color-theme-');
+    if (theme !== 0) $book.addClass('color-theme-' + theme);
+  }
+
+  // Followed live: the desktop's change shows at once, until the reader picks a theme.
+  function followDesktop() {
+    if (fontState && !themeChosen()) update();
+  }
+  if (desktopDark) {
+    if (desktopDark.addEventListener) desktopDark.addEventListener('change', followDesktop);
+    else desktopDark.addListener(followDesktop);
   }
 
   function init(config) {

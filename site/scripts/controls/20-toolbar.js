@@ -36,7 +36,7 @@ function renderDropdownMenu(btn) {
     var $group = $('<div>', { 'class': 'buttons' });
     $.each(entries, function (j, entry) {
       entry = $.extend({ text: '', className: '', onClick: preventDefault }, entry);
-      var $button = $('<button>', { 'class': 'button size-' + entries.length + ' ' + entry.className });
+      var $button = $('<button>', { type: 'button', 'class': 'button size-' + entries.length + ' ' + entry.className });
       $button.text(entry.text);
       $button.on('click', entry.onClick);
       $group.append($button);
@@ -46,18 +46,25 @@ function renderDropdownMenu(btn) {
   return $menu;
 }
 
+// What a screen reader calls the button: its label, else its text, else its title.
+function accessibleName(btn) {
+  return btn.label || $.trim(btn.text || '') || btn.title || '';
+}
+
 function renderButton(btn) {
   var $header = $('.book-header');
-  var $link = $('<a>', { 'class': 'btn', 'aria-label': btn.label, href: '#' });
+  // Every toolbar control is announced as a button, by name; its icon is decoration.
+  var $link = $('<a>', { 'class': 'btn', 'aria-label': btn.label, href: '#', role: 'button' });
+  if (btn.title) $link.attr('title', btn.title);
   if (btn.text) $link.text(' ' + btn.text);
-  if (btn.icon) $('<i>', { 'class': btn.icon }).prependTo($link);
+  if (btn.icon) $('<i>', { 'class': btn.icon, 'aria-hidden': 'true' }).prependTo($link);
   $link.on('click', btn.onClick);
 
   var $element;
   if (btn.dropdown) {
-    $link.addClass('toggle-dropdown');
+    $link.addClass('toggle-dropdown').attr('aria-expanded', 'false');
     $element = $('<div>', { 'class': 'dropdown pull-' + btn.position + ' ' + btn.className });
-    $element.append($link).append(renderDropdownMenu(btn));
+    $element.append($link).append(renderDropdownMenu(btn).attr({ role: 'dialog', 'aria-label': accessibleName(btn) }));
   } else {
     $link.addClass('pull-' + btn.position).addClass(btn.className);
     $element = $link;

@@ -8,6 +8,7 @@ gitbook.events.bind('start', function () {
   gitbook.toolbar.createButton({
     index: 0,
     icon: 'fa fa-align-justify',
+    title: '目录',
     onClick: function (e) {
       e.preventDefault();
       gitbook.sidebar.toggle();

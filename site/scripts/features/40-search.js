@@ -7,17 +7,40 @@
     return document.getElementById('search-overlay');
   }
 
+  var releaseFocus = null;
+
   function openSearch() {
     var el = overlay();
-    if (!el) return;
+    if (!el || el.classList.contains('visible')) return;
     el.classList.add('visible');
     var input = document.querySelector('#search .pagefind-ui__search-input');
-    if (input) input.focus();
+    // A named dialog: focus stays inside until it closes, then goes back.
+    releaseFocus = holdFocusIn(el, { name: '搜索', initial: input, onEscape: closeSearch });
   }
 
   function closeSearch() {
     var el = overlay();
     if (el) el.classList.remove('visible');
+    if (releaseFocus) releaseFocus();
+    releaseFocus = null;
+  }
+
+  // The close mark and the trigger field are controls a screen reader can name and a
+  // keyboard can reach.
+  function labelControls() {
+    var close = document.getElementById('close-search-btn');
+    if (close) {
+      close.setAttribute('role', 'button');
+      close.setAttribute('tabindex', '0');
+      close.setAttribute('aria-label', '关闭');
+      close.addEventListener('keydown', function (e) {
+        if (e.key !== 'Enter' && e.key !== ' ') return;
+        e.preventDefault();
+        closeSearch();
+      });
+    }
+    var trigger = document.getElementById('trigger-search');
+    if (trigger) trigger.setAttribute('aria-label', '搜索');
   }
 
   function on(id, type, handler) {
@@ -35,6 +58,7 @@
       console.error(err);
     }
 
+    labelControls();
     on('trigger-search', 'click', openSearch);
     on('close-search-btn', 'click', closeSearch);
     on('search-overlay', 'click', function (e) {

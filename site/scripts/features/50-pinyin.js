@@ -135,8 +135,9 @@
   function rubyFor(library, node) {
     var span = document.createElement('span');
     span.className = 'pinyin-ruby';
+    var mode = rubySpeechMode();
     span.innerHTML = readingsOf(library, node.nodeValue).map(function (c) {
-      return c.reading ? '<ruby>' + escapeHtml(c.text) + '<rt>' + escapeHtml(c.reading) + '</rt></ruby>' : escapeHtml(c.text);
+      return c.reading ? rubyMarkup(escapeHtml(c.text), escapeHtml(c.reading), mode) : escapeHtml(c.text);
     }).join('');
     return span;
   }
@@ -159,7 +160,7 @@
       var text = '';
       var parts = spans[i].childNodes;
       for (var j = 0; j < parts.length; j++) {
-        text += parts[j].nodeName === 'RUBY' ? parts[j].firstChild.nodeValue : parts[j].textContent;
+        text += parts[j].nodeName === 'RUBY' ? parts[j].firstChild.textContent : parts[j].textContent;
       }
       var parent = spans[i].parentNode;
       parent.replaceChild(document.createTextNode(text), spans[i]);
@@ -201,7 +202,11 @@
   // ---- the reading of a selection ----
   var popover = null;
 
+  var releasePopoverFocus = null;
+
   function closePopover() {
+    if (releasePopoverFocus) releasePopoverFocus();
+    releasePopoverFocus = null;
     if (popover && popover.parentNode) popover.parentNode.removeChild(popover);
     popover = null;
   }
@@ -230,7 +235,6 @@
       closePopover();
       popover = document.createElement('div');
       popover.className = 'pinyin-popover';
-      popover.setAttribute('role', 'tooltip');
       popover.textContent = readingsOf(library, now.text)
         .filter(function (c) { return c.reading; })
         .map(function (c) { return c.reading; })
@@ -240,6 +244,8 @@
       if (top < window.pageYOffset) top = now.rect.bottom + window.pageYOffset + 8;
       popover.style.top = top + 'px';
       popover.style.left = Math.max(4, now.rect.left + window.pageXOffset + now.rect.width / 2 - popover.offsetWidth / 2) + 'px';
+      // A named dialog that screen readers announce; it does not hold the reader inside.
+      releasePopoverFocus = holdFocusIn(popover, { name: '拼音', modal: false, onEscape: closePopover });
     }, function () {});
   }
 
