@@ -31,6 +31,8 @@
   var current = null;   // { block, slots, simplified, segments, start, end, index }
   var actionHandlers = [];
   var toSimplified = null;
+  // Counts opens and closes: a lookup still loading when the reader has moved on is dropped.
+  var generation = 0;
 
   // ---- preferences ----
 
@@ -254,6 +256,7 @@
   }
 
   function closeLookup() {
+    generation++;
     if (popover && popover.parentNode) popover.parentNode.removeChild(popover);
     popover = null;
     clearMarks();
@@ -398,7 +401,9 @@
   // Shows the word [start, end) of `view`; `index` is the character it was reached from.
   function show(view, start, end, index) {
     var simplified = view.simplified.slice(start, end).join('');
+    var mine = ++generation;
     return lookUp(simplified).then(function (found) {
+      if (mine !== generation) return;
       var box = buildPopover(view, start, end, index, found);
       if (popover && popover.parentNode) popover.parentNode.removeChild(popover);
       popover = box;
@@ -410,7 +415,9 @@
   }
 
   function openAt(target) {
+    var mine = ++generation;
     return loadBase().then(function (loaded) {
+      if (mine !== generation) return;
       var view = describeBlock(target.block, target.slots, loaded);
       view.lexicon = loaded.lexicon;
       var segment = segmentAt(view.segments, target.index);
@@ -445,7 +452,9 @@
     var at = blocks.indexOf(view.block);
     var next = blocks[at + direction];
     if (!next) return;
+    var mine = ++generation;
     loadBase().then(function (loaded) {
+      if (mine !== generation) return;
       var nextView = describeBlock(next, slotsOf(next), loaded);
       nextView.lexicon = loaded.lexicon;
       var list = nextView.segments.filter(function (s) { return hasHan(nextView, s); });
@@ -458,7 +467,8 @@
 
   function onClick(e) {
     if (popover && popover.contains(e.target)) return;
-    if (!enabled || e.button !== 0 || e.shiftKey || e.ctrlKey || e.altKey || e.metaKey) {
+    // A double click selects a word for the selection pop-over.
+    if (!enabled || e.detail > 1 || e.button !== 0 || e.shiftKey || e.ctrlKey || e.altKey || e.metaKey) {
       closeLookup();
       return;
     }
