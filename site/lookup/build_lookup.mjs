@@ -90,24 +90,24 @@ export function parseUnihan(readingsText, variantsText, wanted) {
       if (!line.startsWith('U+')) continue;
       const [code, field, value] = line.split('\t');
       const ch = String.fromCodePoint(parseInt(code.slice(2), 16));
-      if (wanted.has(ch)) fn(slot(ch), field, value);
+      if (wanted.has(ch)) fn(slot(ch), field, value, ch);
     }
   };
   each(readingsText, (c, field, value) => {
-    if (field === 'kMandarin') c.mandarin = value.split(' ');
-    else if (field === 'kHanyuPinyin') c.hanyu.push(...value.split(' ').flatMap((v) => v.split(':')[1].split(',')));
+    if (field === 'kMandarin') c.mandarin = value.split(' ').map((r) => r.normalize('NFC'));
+    else if (field === 'kHanyuPinyin') c.hanyu.push(...value.split(' ').flatMap((v) => v.split(':')[1].split(',')).map((r) => r.normalize('NFC')));
     else if (field === 'kDefinition') c.definition = value;
   });
-  each(variantsText, (c, field, value) => {
+  each(variantsText, (c, field, value, ch) => {
     if (field === 'kTraditionalVariant') {
-      c.traditional = value.split(' ').map((v) => String.fromCodePoint(parseInt(v.slice(2), 16))).join('');
+      c.traditional = value.split(' ').map((v) => String.fromCodePoint(parseInt(v.slice(2), 16))).filter((t) => t !== ch).join('');
     }
   });
   const out = new Map();
   for (const [ch, c] of chars) {
     const readings = [...new Set([...c.mandarin, ...c.hanyu])].slice(0, 4);
     if (!readings.length && !c.definition) continue;
-    out.set(ch, { readings, definition: c.definition, traditional: c.traditional === ch ? '' : c.traditional });
+    out.set(ch, { readings, definition: c.definition, traditional: c.traditional });
   }
   return out;
 }

@@ -222,7 +222,7 @@ test('the pop-over stays inside the window at every size, also for words at the 
   for (const size of [{ width: 320, height: 480 }, { width: 800, height: 360 }, { width: 1280, height: 720 }]) {
     await page.setViewportSize(size);
     for (const [phrase, at] of [['学而时习之', 0], ['不亦君子乎', 4], ['鲜矣仁', 2]]) {
-      await page.mouse.click(2, 2);
+      await pressKey(page, 'Escape');
       await waitClosed(page);
       await clickCharacter(page, phrase, at);
       await page.waitForSelector('.lookup-popover', { timeout: 15000 });

@@ -283,8 +283,9 @@
     }
   }
 
-  // Below the word when it fits, else above, else wherever it fits best; always inside
-  // the window (the style caps its size to the window).
+  // Below the word when it fits, else above; when neither side holds it whole, on the
+  // roomier side, shortened to fit (it scrolls). Never over the word, always inside the
+  // window (the style also caps its width to the window's).
   function place() {
     if (!popover || !current) return;
     // Readings shown or hidden, or the script switched: the text under the word is new.
@@ -294,13 +295,27 @@
     }
     var word = rangeOf(current.slots, current.start, current.end).getBoundingClientRect();
     var margin = 8;
-    var width = popover.offsetWidth;
-    var height = popover.offsetHeight;
     var viewWidth = document.documentElement.clientWidth;
     var viewHeight = document.documentElement.clientHeight;
-    var top = word.bottom + margin;
-    if (top + height > viewHeight - margin) top = word.top - margin - height;
-    if (top < margin) top = Math.max(margin, viewHeight - margin - height);
+    popover.style.maxHeight = '';
+    var width = popover.offsetWidth;
+    var height = popover.offsetHeight;
+    var below = viewHeight - word.bottom - 2 * margin;
+    var above = word.top - 2 * margin;
+    var top;
+    if (height <= below) {
+      top = word.bottom + margin;
+    } else if (height <= above) {
+      top = word.top - margin - height;
+    } else if (Math.max(below, above) >= 120) {
+      var room = Math.max(below, above);
+      popover.style.maxHeight = room + 'px';
+      height = popover.offsetHeight;
+      top = below >= above ? word.bottom + margin : word.top - margin - height;
+    } else {
+      // A window too low for either side: over the text, inside the window.
+      top = Math.max(margin, viewHeight - margin - height);
+    }
     var left = word.left + word.width / 2 - width / 2;
     left = Math.max(margin, Math.min(left, viewWidth - margin - width));
     popover.style.left = left + 'px';
