@@ -19,7 +19,8 @@ test('a click on 说 of 不亦说乎 shows the phrase with its classical reading
   assert.ok(point);
   const id = focusReader(reader);
   execFileSync('xdotool', ['mousemove', '--window', id, '--sync', String(point.x), String(point.y), 'click', '1']);
-  await waitInPage(reader, "const w = document.querySelector('.lookup-popover .lookup-word'); return !!w && w.textContent === '不亦说乎'");
+  await waitInPage(reader, "return !!document.querySelector('.lookup-popover .lookup-word')");
+  assert.equal(await reader.run("return document.querySelector('.lookup-popover .lookup-word').textContent"), '不亦说乎');
   const shown = await reader.run(`const box = document.querySelector('.lookup-popover');
     const r = box.getBoundingClientRect();
     return { reading: box.querySelector('.lookup-reading').textContent, role: box.getAttribute('role'),
