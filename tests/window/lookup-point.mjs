@@ -21,12 +21,19 @@ export async function characterPoint(reader, phrase, at) {
       return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
     }
     return null;`);
+  // The character the page finds under a point (what a click there would hit).
+  const under = (p) => reader.run(`const r = document.caretRangeFromPoint(${p.x}, ${p.y});
+    if (!r || r.startContainer.nodeType !== 3) return null;
+    const v = r.startContainer.nodeValue;
+    return [v[r.startOffset - 1] || '', v[r.startOffset] || ''];`);
+  const wanted = [...phrase][at];
   await waitInPage(reader, 'return document.fonts.status === "loaded"');
   let last = await measure();
   for (let tries = 0; tries < 50; tries++) {
     await new Promise((resolve) => setTimeout(resolve, 100));
     const now = await measure();
-    if (JSON.stringify(now) === JSON.stringify(last)) return now;
+    // Held still, and the character is really there (no slide or font swap under way).
+    if (now && JSON.stringify(now) === JSON.stringify(last) && ((await under(now)) || []).includes(wanted)) return now;
     last = now;
   }
   return last;
