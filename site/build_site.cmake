@@ -5,7 +5,9 @@
 #      there is no finished index yet; its bundle is mirrored in, unchanged files untouched;
 #   4. build_readings.mjs writes the classical readings table for pinyin;
 #   5. build_phrase_index.mjs writes the search's exact-phrase table and page modules;
-#   6. the stamp is touched.
+#   6. build_lookup.mjs writes the word lookup's dictionary, its credits page and the
+#      coverage report (and fails when a character of the course has no entry);
+#   7. the stamp is touched.
 foreach(name BUILDER NODE INDEXER SOURCE SITE NODE_MODULES WORK STAMP)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "build_site.cmake: -D${name}=... is required")
@@ -39,7 +41,9 @@ if(pages_changed GREATER 0 OR NOT EXISTS "${indexed}" OR "${INDEXER}" IS_NEWER_T
    OR NOT EXISTS "${SITE}/pagefind/pagefind-entry.json")
   file(REMOVE "${indexed}")
   file(REMOVE_RECURSE "${WORK}")
-  run("The search indexer" "${INDEXER}" --site "${SITE}" --output-path "${WORK}" --quiet)
+  # The book's pages only: the lookup's credits page is not part of the book.
+  run("The search indexer" "${INDEXER}" --site "${SITE}" --output-path "${WORK}" --quiet
+      --glob "{index.html,vellomiratheon/**/*.html}")
   run("Mirroring the search index" "${BUILDER}" mirror "${WORK}" "${SITE}/pagefind")
   file(TOUCH "${indexed}")
 else()
@@ -48,5 +52,8 @@ endif()
 
 run("build_readings.mjs" "${NODE}" "${SOURCE}/pinyin/build_readings.mjs" "${SOURCE}/content" "${SITE}")
 run("build_phrase_index.mjs" "${NODE}" "${SOURCE}/search/build_phrase_index.mjs" "${SITE}" "${SOURCE}/content")
+get_filename_component(work_parent "${WORK}" DIRECTORY)
+run("build_lookup.mjs" "${NODE}" "${SOURCE}/lookup/build_lookup.mjs" "${SOURCE}/content" "${SITE}" "${NODE_MODULES}"
+    /usr/share/unicode "${work_parent}/lookup-coverage.txt")
 
 file(TOUCH "${STAMP}")

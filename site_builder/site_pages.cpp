@@ -10,6 +10,10 @@
 namespace vellomira::site_builder {
 
 namespace {
+// The word lookup's dictionaries carry licences that ask for attribution where readers see it.
+constexpr char kHomeCreditsLink[] =
+    "<p class=\"credits-link\"><a target=\"_self\" href=\"/lookup/credits.html\">词典数据来源与许可</a></p>\n";
+
 struct PageParts {
   std::string title;
   std::string keywords;
@@ -55,7 +59,7 @@ Result<std::vector<RenderedFile>> render_site_pages(const Course& course, const 
   home.self_link = "/";
   home.heading = settings.book_name;
   home.content = render_last_update(chinese_date_form(settings.home_updated), settings.publisher_url) +
-                 render_home_volume_links(course);
+                 render_home_volume_links(course) + kHomeCreditsLink;
   if (auto done = add({"index.html"}, home); !done) return done.error();
 
   PageParts book;

@@ -60,11 +60,13 @@ export function pageKind(path) {
 }
 
 let cache;
-// [{ path, kind, bytes, doc }] for every HTML file of the site.
+// [{ path, kind, bytes, doc }] for every page of the book: every HTML file of the site but
+// the word lookup's credits page, which lookup.test.mjs checks.
+export const CREDITS_PAGE = 'lookup/credits.html';
 export function loadPages() {
   if (cache) return cache;
   cache = listFiles(siteDir)
-    .filter((path) => path.endsWith('.html'))
+    .filter((path) => path.endsWith('.html') && path !== CREDITS_PAGE)
     .sort()
     .map((path) => {
       const bytes = readFileSync(join(siteDir, path), 'utf8');

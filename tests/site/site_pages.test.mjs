@@ -309,7 +309,9 @@ test('home and listing pages link the volumes and lessons', () => {
   const titles = menuTitles(pages[0].doc);
   const volumeLinks = LESSONS_BY_VOLUME.map((_, v) => volumePath(v + 1));
   const home = children(sectionOf(ofKind('home')[0].doc)).slice(2);
-  assert.deepEqual(home.map((p) => [p.tagName, attr(children(p)[0], 'href'), text(p)]), volumeLinks.map((l) => ['p', l, titles.get(l)]));
+  // The volumes, then the dictionaries' credits.
+  assert.deepEqual(home.map((p) => [p.tagName, attr(children(p)[0], 'href'), text(p)]),
+    [...volumeLinks.map((l) => ['p', l, titles.get(l)]), ['p', '/lookup/credits.html', '词典数据来源与许可']]);
   for (const page of [...ofKind('book'), ...ofKind('bookPage')]) {
     const [empty, list, nav] = children(sectionOf(page.doc)).slice(2);
     assert.equal(empty.tagName === 'p' && empty.childNodes.length, 0, page.path);

@@ -21,8 +21,10 @@ test('the theme and upload folders hold exactly their files', () => {
   assert.deepEqual(files.filter((f) => f.startsWith('static/uploads/')).sort(),
     ['static/uploads/2025/06/logo-150x150.png', 'static/uploads/2025/06/logo.png']);
   // Besides pages, theme and search index, only the search's phrase and pinyin tables and
-  // modules, and the classical readings for pinyin.
+  // modules, the classical readings for pinyin, and the word lookup's splitter and dictionary.
+  const lookupShards = Array.from({ length: 32 }, (_, i) => `lookup/entries-${String(i).padStart(2, '0')}.json`);
   assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')).sort(), [
+    ...lookupShards, 'lookup/segmenter.js', 'lookup/words.json',
     'pinyin/readings.json', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
     'search/pinyin-match.js', 'search/pinyin.json', 'search/result-data.js',
   ]);

@@ -1,0 +1,249 @@
+// Word lookup: a click on a Han character of the text opens a pop-over for its word;
+// "[" and "]" step through the words, Escape, a click elsewhere or the same click close it;
+// the toolbar button turns it off and on across restarts; links and drags keep their own
+// behaviour; the pop-over stays inside the window at any size; Traditional text works.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { useSiteBrowser, openPage, pressKey, countNavigations, siteUrl } from './harness.mjs';
+
+const LESSON = '/vellomiratheon/vellomiratheon-01/2696.html';
+const VOLUME = '/vellomiratheon/vellomiratheon-01';
+
+const site = useSiteBrowser();
+
+const settle = (page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+
+// The centre of the character `at` of the first occurrence of `phrase` in the text blocks,
+// brought into view; measured again until the layout holds still (fonts, reflow).
+async function characterPoint(page, phrase, at) {
+  await page.evaluate(() => document.fonts.ready);
+  const measure = () => page.evaluate(([phrase, at]) => {
+    const blocks = [...document.querySelectorAll('.markdown-section h1, .markdown-section h2, .markdown-section p')];
+    const block = blocks.find((e) => e.textContent.includes(phrase));
+    const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const i = node.nodeValue.indexOf(phrase);
+      if (i < 0) continue;
+      const range = document.createRange();
+      range.setStart(node, i + at);
+      range.setEnd(node, i + at + 1);
+      let rect = range.getBoundingClientRect();
+      if (rect.top < 60 || rect.bottom > window.innerHeight - 10) {
+        block.scrollIntoView({ block: 'center' });
+        rect = range.getBoundingClientRect();
+      }
+      return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+    }
+    return null;
+  }, [phrase, at]);
+  let point = await measure();
+  for (let tries = 0; tries < 50; tries++) {
+    await settle(page);
+    const again = await measure();
+    if (JSON.stringify(again) === JSON.stringify(point)) break;
+    point = again;
+  }
+  assert.ok(point, phrase);
+  return point;
+}
+
+async function clickCharacter(page, phrase, at) {
+  const point = await characterPoint(page, phrase, at);
+  await page.mouse.click(point.x, point.y);
+  return point;
+}
+
+// What the open pop-over shows, or null once none is open.
+function popover(page) {
+  return page.evaluate(() => {
+    const box = document.querySelector('.lookup-popover');
+    if (!box) return null;
+    const texts = (sel) => [...box.querySelectorAll(sel)].map((e) => e.textContent);
+    const rect = box.getBoundingClientRect();
+    return {
+      role: box.getAttribute('role'),
+      name: box.getAttribute('aria-label'),
+      word: box.querySelector('.lookup-word').textContent,
+      reading: box.querySelector('.lookup-reading').textContent,
+      senses: texts('.lookup-sense-text'),
+      course: box.querySelectorAll('.lookup-sense.lookup-course').length,
+      firstIsCourse: !!box.querySelector('.lookup-sense:first-child.lookup-course'),
+      chars: texts('.lookup-char-text'),
+      charReadings: texts('.lookup-char-readings'),
+      choices: texts('.lookup-choice'),
+      actions: !!box.querySelector('.lookup-actions'),
+      rect: { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom },
+      view: { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight },
+    };
+  });
+}
+
+async function waitForWord(page, word) {
+  await page.waitForFunction((w) => {
+    const box = document.querySelector('.lookup-popover .lookup-word');
+    return box && box.textContent === w;
+  }, word, { timeout: 15000 });
+  return popover(page);
+}
+
+async function waitClosed(page) {
+  await page.waitForFunction(() => !document.querySelector('.lookup-popover'), null, { timeout: 15000 });
+}
+
+test('the toolbar button: "查词", on by default, with the step keys in its tooltip; no data before a click', async () => {
+  const tab = await site.browser.newPage();
+  const asked = [];
+  tab.on('request', (r) => { if (new URL(r.url()).pathname.startsWith('/lookup/')) asked.push(new URL(r.url()).pathname); });
+  const page = await openPage(site.browser, LESSON, { page: tab });
+  const button = page.locator('.book-header .lookup-btn');
+  assert.equal((await button.textContent()).trim(), '查词');
+  assert.equal(await button.getAttribute('aria-label'), '查词');
+  assert.equal(await button.getAttribute('aria-pressed'), 'true');
+  assert.match(await button.getAttribute('title'), /\[.*\]/);
+  // The dictionary loads on the first click, never with the page.
+  await page.waitForLoadState('networkidle');
+  assert.deepEqual(asked, []);
+  await clickCharacter(page, '学而时习之', 0);
+  await waitForWord(page, '学');
+  assert.ok(asked.includes('/lookup/words.json') && asked.some((p) => /entries-\d\d\.json$/.test(p)), asked.join());
+  await page.close();
+});
+
+test('a click on a character shows its word: reading, senses, characters; classical readings and senses first', async () => {
+  const page = await openPage(site.browser, LESSON);
+  await clickCharacter(page, '学而时习之', 0);
+  const learn = await waitForWord(page, '学');
+  assert.equal(learn.role, 'dialog');
+  assert.equal(learn.name, '查词：学');
+  assert.equal(learn.reading, 'xué');
+  assert.ok(learn.senses.some((s) => /to learn/.test(s)), learn.senses.join('|'));
+  assert.deepEqual(learn.chars, ['学']);
+  assert.ok(learn.actions);
+
+  // 说 reads yuè in this phrase and the course's sense comes first.
+  await clickCharacter(page, '不亦说乎', 2);
+  const delight = await waitForWord(page, '不亦说乎');
+  assert.equal(delight.reading, 'bù yì yuè hū');
+  assert.ok(delight.firstIsCourse);
+  assert.deepEqual(delight.chars, ['不', '亦', '说', '乎']);
+  assert.equal(delight.charReadings[2].split(' · ')[0], 'yuè');
+
+  // A character in a shorter and a longer word: the reader steps between them.
+  await clickCharacter(page, '道千乘之国', 2);
+  const state = await waitForWord(page, '千乘之国');
+  assert.equal(state.reading, 'qiān shèng zhī guó');
+  assert.equal(state.choices[0], '乘');
+  assert.ok(state.choices.includes('千乘之国'), state.choices.join());
+  await page.locator('.lookup-choice', { hasText: /^乘$/ }).click();
+  const chariot = await waitForWord(page, '乘');
+  assert.equal(chariot.reading, 'shèng');
+  assert.ok(chariot.firstIsCourse);
+  await page.close();
+});
+
+test('"[" and "]" step through the words without turning the page; Escape, elsewhere and the same click close', async () => {
+  const page = await openPage(site.browser, LESSON);
+  await clickCharacter(page, '学而时习之', 0);
+  await waitForWord(page, '学');
+  const navigations = await countNavigations(page, async () => {
+    await pressKey(page, ']');
+    await waitForWord(page, '而');
+    await pressKey(page, ']');
+    await waitForWord(page, '时');
+    await pressKey(page, '[');
+    await waitForWord(page, '而');
+  });
+  assert.deepEqual(navigations, []);
+  // The pop-over follows: its name is the word's.
+  assert.equal((await popover(page)).name, '查词：而');
+
+  await pressKey(page, 'Escape');
+  await waitClosed(page);
+
+  // The same click again closes it.
+  const point = await clickCharacter(page, '学而时习之', 0);
+  await waitForWord(page, '学');
+  await page.mouse.click(point.x, point.y);
+  await waitClosed(page);
+
+  // A click elsewhere (the header) closes it.
+  await clickCharacter(page, '学而时习之', 0);
+  await waitForWord(page, '学');
+  await page.mouse.click(5, 5);
+  await waitClosed(page);
+  await page.close();
+});
+
+test('the button turns lookup off and on, remembered across a restart', async () => {
+  let page = await openPage(site.browser, LESSON);
+  await page.click('.lookup-btn');
+  assert.equal(await page.locator('.lookup-btn').getAttribute('aria-pressed'), 'false');
+  assert.equal(await page.evaluate(() => localStorage.getItem('vellomira-lookup')), 'off');
+  await clickCharacter(page, '学而时习之', 0);
+  // Nothing opens: the data is not even asked for.
+  await settle(page);
+  await page.waitForTimeout(300);
+  assert.equal(await popover(page), null);
+  await page.close();
+
+  site.browser = await site.browser.restart();
+  page = await openPage(site.browser, LESSON);
+  assert.equal(await page.locator('.lookup-btn').getAttribute('aria-pressed'), 'false');
+  await page.click('.lookup-btn');
+  assert.equal(await page.evaluate(() => localStorage.getItem('vellomira-lookup')), 'on');
+  await clickCharacter(page, '学而时习之', 0);
+  await waitForWord(page, '学');
+  await page.close();
+});
+
+test('links still navigate, and a drag still selects and shows the selection pop-over', async () => {
+  let page = await openPage(site.browser, VOLUME);
+  const link = page.locator('.markdown-section .catli a').first();
+  const href = await link.getAttribute('href');
+  await Promise.all([page.waitForURL(siteUrl(href)), link.click()]);
+  assert.equal(await popover(page), null);
+  await page.close();
+
+  page = await openPage(site.browser, LESSON);
+  const from = await characterPoint(page, '有朋自远方来', 0);
+  const to = await characterPoint(page, '有朋自远方来', 2);
+  await page.mouse.move(from.x - 6, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x + 6, to.y, { steps: 5 });
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => window.getSelection().toString()), '有朋自');
+  await page.waitForSelector('.pinyin-popover', { timeout: 15000 });
+  assert.equal(await popover(page), null);
+  await page.close();
+});
+
+test('the pop-over stays inside the window at every size, also for words at the edges', async () => {
+  const page = await openPage(site.browser, LESSON);
+  for (const size of [{ width: 320, height: 480 }, { width: 800, height: 360 }, { width: 1280, height: 720 }]) {
+    await page.setViewportSize(size);
+    for (const [phrase, at] of [['学而时习之', 0], ['不亦君子乎', 4], ['鲜矣仁', 2]]) {
+      await pressKey(page, 'Escape');
+      await waitClosed(page);
+      await clickCharacter(page, phrase, at);
+      await page.waitForSelector('.lookup-popover', { timeout: 15000 });
+      const shown = await popover(page);
+      const where = `${size.width}×${size.height} ${phrase}`;
+      assert.ok(shown.rect.left >= 0 && shown.rect.top >= 0, where);
+      assert.ok(shown.rect.right <= shown.view.width && shown.rect.bottom <= shown.view.height, `${where}: ${JSON.stringify(shown)}`);
+    }
+  }
+  await page.close();
+});
+
+test('in Traditional mode the word is shown as the page shows it', async () => {
+  const page = await openPage(site.browser, LESSON);
+  await page.evaluate(() => localStorage.setItem('gitbook-opencc-mode', 'tw'));
+  await page.reload();
+  await page.waitForFunction(() => document.querySelector('.markdown-section').textContent.includes('學而時習之'), null, { timeout: 30000 });
+  await clickCharacter(page, '千乘之國', 1);
+  const state = await waitForWord(page, '千乘之國');
+  assert.equal(state.reading, 'qiān shèng zhī guó');
+  assert.deepEqual(state.chars, ['千', '乘', '之', '國']);
+  await page.evaluate(() => localStorage.setItem('gitbook-opencc-mode', 'cn'));
+  await page.close();
+});
