@@ -49,7 +49,8 @@ void run_save_dialog(GtkWindow* parent, const std::string& title, const std::str
   gtk_file_chooser_set_current_folder(chooser, starting_folder().c_str());
   gtk_file_chooser_set_current_name(chooser, suggested_name.c_str());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  g_signal_connect(dialog, "response", G_CALLBACK(on_response), new PendingSave{std::move(bytes), std::move(done)});
+  auto* pending = new PendingSave{std::move(bytes), std::move(done)};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
