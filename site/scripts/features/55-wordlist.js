@@ -369,6 +369,7 @@
     watchReadingPopover();
     addHomeLink();
     showSavedPlace();
+    window.addEventListener('hashchange', showSavedPlace);
     if (location.hash === LIST_HASH) open();
     if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
       gitbook.events.bind('page.change', function () {
