@@ -22,6 +22,17 @@ const notAllowed = (key) => `Command ${key} not allowed by ACL`;
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
 const readers = useReaders('vellomira-wordlist-');
+// One reader at a time holds the list: a test that failed leaves its reader running, so the
+// next test ends it first.
+let current = null;
+async function startReader() {
+  if (current) {
+    current.kill();
+    await current.exited;
+  }
+  current = await readers.start();
+  return current;
+}
 const listFile = (home) => path.join(home, '.local', 'share', IDENTIFIER, 'wordlist.json');
 
 const invoke = (reader, command, args = {}, label = 'main') => reader.run(`try {
@@ -81,10 +92,22 @@ async function focusDialog(reader, title) {
   }
 }
 
+// Waits until the list page shows `count` entries; a timeout says what it showed.
+async function listShows(reader, count) {
+  try {
+    await waitInPage(reader, `return document.querySelectorAll('.wordlist-page:not([hidden]) .wordlist-entry').length === ${count}`);
+  } catch (e) {
+    const seen = await reader.run(`const o = document.querySelector('.wordlist-page');
+      return { page: location.href, open: !!o && !o.hidden, words: [...document.querySelectorAll('.wordlist-word')].map((w) => w.textContent),
+               status: o && o.querySelector('.wordlist-status').textContent }`);
+    throw new Error(`${e.message}; the page showed ${JSON.stringify(seen)}`);
+  }
+}
+
 const statusIs = (pattern) => `const s = document.querySelector('.wordlist-status'); return !!s && ${pattern}.test(s.textContent)`;
 
 test('a word saved from the pop-over survives a SIGKILL, and saving it again adds the sentence', async () => {
-  let reader = await readers.start();
+  let reader = await startReader();
   await openInReader(reader, LESSON);
   await selectInPassage(reader, '‘孰能一之？’对曰', '孰能');
   await saveWithClick(reader);
@@ -94,7 +117,7 @@ test('a word saved from the pop-over survives a SIGKILL, and saving it again add
   const stored = JSON.parse(readFileSync(listFile(readers.home), 'utf8'));
   assert.deepEqual(stored.entries.map((e) => e.word), ['孰能']);
 
-  reader = await readers.start();
+  reader = await startReader();
   let list = await entries(reader);
   assert.equal(list.problem, null);
   assert.equal(list.entries.length, 1);
@@ -115,7 +138,7 @@ test('a word saved from the pop-over survives a SIGKILL, and saving it again add
 });
 
 test('the list from the toolbar and the home page: newest first, search, the way back, remove one, remove all', async () => {
-  const reader = await readers.start();
+  const reader = await startReader();
   const save = (word, before) => invoke(reader, 'wordlist_save', {
     word, reading: 'x', senses: ['一义'], before, marked: word, after: '。', lesson: LESSON_TITLE, address: '/vellomiratheon/vellomiratheon-03/2770.html',
   });
@@ -124,7 +147,7 @@ test('the list from the toolbar and the home page: newest first, search, the way
 
   // From the home page's link.
   await click(reader, '.wordlist-home-link a');
-  await waitInPage(reader, "return document.querySelectorAll('.wordlist-page:not([hidden]) .wordlist-entry').length === 3");
+  await listShows(reader, 3);
   assert.deepEqual(await reader.run("return [...document.querySelectorAll('.wordlist-word')].map((e) => e.textContent)"), ['苗槁', '天下', '孰能']);
   // Saved text is shown as text, never as markup.
   assert.equal(await reader.run("return document.querySelector('.wordlist-entry:nth-child(2) .wordlist-text').textContent"), '<b>不</b>“天下。');
@@ -145,7 +168,7 @@ test('the list from the toolbar and the home page: newest first, search, the way
 
   // From the toolbar of the lesson.
   await click(reader, '.book-header .wordlist-btn');
-  await waitInPage(reader, "return document.querySelectorAll('.wordlist-page:not([hidden]) .wordlist-entry').length === 3");
+  await listShows(reader, 3);
   await click(reader, '.wordlist-entry:first-child .wordlist-remove');
   await waitInPage(reader, "return [...document.querySelectorAll('.wordlist-word')].map((e) => e.textContent).join() === '天下,孰能'");
 
@@ -163,7 +186,7 @@ test('export through the native save dialog into Documents, cancel, and import b
   mkdirSync(documents, { recursive: true });
   mkdirSync(path.join(readers.home, '.config'), { recursive: true });
   writeFileSync(path.join(readers.home, '.config', 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n');
-  const reader = await readers.start();
+  const reader = await startReader();
   for (const [word, after] of [['天下', '莫不与也。'], ['民', '归之，']]) {
     const [kind] = await invoke(reader, 'wordlist_save', {
       word, reading: 'r', senses: ['a "quoted"\tsense'], before: '', marked: word, after, lesson: LESSON_TITLE, address: '/x.html',
@@ -171,7 +194,7 @@ test('export through the native save dialog into Documents, cancel, and import b
     assert.equal(kind, 'ok');
   }
   await reader.run('window.vellomiraWordList.open(); return true');
-  await waitInPage(reader, "return document.querySelectorAll('.wordlist-entry').length === 2");
+  await listShows(reader, 2);
 
   await click(reader, '.wordlist-export-anki');
   await focusDialog(reader, '导出生词本');
@@ -211,7 +234,7 @@ test('a damaged list file is kept aside and reported, not emptied', async () => 
   const file = listFile(readers.home);
   mkdirSync(path.dirname(file), { recursive: true });
   writeFileSync(file, '{"format": "vellomira-wordlist", "version": 1, "entries": [{"guid": "a", "wor');
-  const reader = await readers.start();
+  const reader = await startReader();
   const list = await entries(reader);
   assert.deepEqual(list.entries, []);
   assert.match(list.problem, /^生词本文件已损坏.*wordlist\.json\.damaged-/);
@@ -239,7 +262,7 @@ before(async () => {
 after(() => server.close());
 
 test('only main on the app origin may call the list; arguments are checked by type', async () => {
-  const reader = await readers.start();
+  const reader = await startReader();
   assert.equal((await invoke(reader, 'wordlist_entries'))[0], 'ok');
   const rejected = [
     ['wordlist_save', {}, 'invalid args `word` for command `wordlist_save`: command wordlist_save missing required key word'],
