@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { APP_ORIGIN } from './driven.mjs';
-import { click, openInReader, waitInPage } from './reader-page.mjs';
+import { RUNTIME_STARTED, click, openInReader, waitInPage } from './reader-page.mjs';
 import { useReaders } from './readers.mjs';
 
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-03/2770.html`;
@@ -104,6 +104,9 @@ async function listShows(reader, count) {
   }
 }
 
+// The message of a "dialog <label> <kind> <json> <ms>" line.
+const dialogMessage = (line) => JSON.parse(line.split(' ').slice(3, -1).join(' '));
+
 const statusIs = (pattern) => `const s = document.querySelector('.wordlist-status'); return !!s && ${pattern}.test(s.textContent)`;
 
 test('a word saved from the pop-over survives a SIGKILL, and saving it again adds the sentence', async () => {
@@ -145,7 +148,8 @@ test('the list from the toolbar and the home page: newest first, search, the way
   assert.equal((await save('天下', '<b>不</b>“'))[0], 'ok');
   assert.equal((await save('苗槁', '则'))[0], 'ok');
 
-  // From the home page's link.
+  // From the home page's link, once the page has settled (runtime started, fonts in).
+  await waitInPage(reader, `return ${RUNTIME_STARTED} && document.fonts.status === 'loaded'`);
   await click(reader, '.wordlist-home-link a');
   await listShows(reader, 3);
   assert.deepEqual(await reader.run("return [...document.querySelectorAll('.wordlist-word')].map((e) => e.textContent)"), ['苗槁', '天下', '孰能']);
@@ -175,7 +179,7 @@ test('the list from the toolbar and the home page: newest first, search, the way
   const dialogs = reader.lines.length;
   await click(reader, '.wordlist-clear');
   const asked = await reader.waitForLine((l) => l.startsWith('dialog main confirm '), undefined, dialogs);
-  assert.match(asked, /删除生词本中的全部 2 个词/);
+  assert.equal(dialogMessage(asked), '删除生词本中的全部 2 个词？');
   await waitInPage(reader, "return document.querySelectorAll('.wordlist-entry').length === 0 && !!document.querySelector('.wordlist-empty')");
   assert.deepEqual((await entries(reader)).entries, []);
   assert.equal(await reader.quit(), 0);
@@ -187,6 +191,7 @@ test('export through the native save dialog into Documents, cancel, and import b
   mkdirSync(path.join(readers.home, '.config'), { recursive: true });
   writeFileSync(path.join(readers.home, '.config', 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n');
   const reader = await startReader();
+  assert.equal((await invoke(reader, 'wordlist_clear'))[0], 'ok');
   for (const [word, after] of [['天下', '莫不与也。'], ['民', '归之，']]) {
     const [kind] = await invoke(reader, 'wordlist_save', {
       word, reading: 'r', senses: ['a "quoted"\tsense'], before: '', marked: word, after, lesson: LESSON_TITLE, address: '/x.html',
@@ -245,7 +250,7 @@ test('a damaged list file is kept aside and reported, not emptied', async () => 
   // The reader sees the report when the list opens.
   const mark = reader.lines.length;
   await reader.run('window.vellomiraWordList.open(); return true');
-  assert.match(await reader.waitForLine((l) => l.startsWith('dialog main alert '), undefined, mark), /生词本文件已损坏/);
+  assert.equal(dialogMessage(await reader.waitForLine((l) => l.startsWith('dialog main alert '), undefined, mark)), list.problem);
   assert.equal(await reader.quit(), 0);
 });
 
