@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { APP_ORIGIN } from './driven.mjs';
-import { RUNTIME_STARTED, click, openInReader, waitInPage } from './reader-page.mjs';
+import { RUNTIME_STARTED, click, focusReader, openInReader, waitInPage } from './reader-page.mjs';
 import { useReaders } from './readers.mjs';
 
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-03/2770.html`;
@@ -63,6 +63,29 @@ async function selectInPassage(reader, paragraph, text) {
 async function saveWithClick(reader) {
   await click(reader, '.pinyin-popover .wordlist-save');
   await waitInPage(reader, "const b = document.querySelector('.pinyin-popover .wordlist-save'); return !!b && b.textContent === '已加入生词本'");
+}
+
+// A real click on `selector` once the page under it has stopped moving: the element is what
+// the page has at its centre, at the same place over three looks (the home page may still
+// scroll back to its remembered place, or the sidebar slide in, after it reports ready).
+async function clickSteady(reader, selector) {
+  const look = () => reader.run(`const e = document.querySelector(${JSON.stringify(selector)});
+    if (!e) return null;
+    const r = e.getBoundingClientRect(), x = Math.round(r.left + r.width / 2), y = Math.round(r.top + r.height / 2);
+    const hit = document.elementFromPoint(x, y);
+    return { x, y, hit: !!hit && e.contains(hit) }`);
+  const deadline = Date.now() + 15000;
+  const seen = [];
+  for (;;) {
+    seen.push(await look());
+    const last = seen.slice(-3);
+    if (last.length === 3 && last.every((s) => s && s.hit && s.x === last[0].x && s.y === last[0].y)) break;
+    if (Date.now() > deadline) throw new Error(`${selector} never held still: ${JSON.stringify(last)}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const { x, y } = seen[seen.length - 1];
+  const id = focusReader(reader);
+  xdotool('mousemove', '--window', id, '--sync', String(x), String(y), 'click', '1');
 }
 
 // The native dialog titled `title` (a window of the reader's process other than `main`), once
@@ -150,7 +173,7 @@ test('the list from the toolbar and the home page: newest first, search, the way
 
   // From the home page's link, once the page has settled (runtime started, fonts in).
   await waitInPage(reader, `return ${RUNTIME_STARTED} && document.fonts.status === 'loaded'`);
-  await click(reader, '.wordlist-home-link a');
+  await clickSteady(reader, '.wordlist-home-link a');
   await listShows(reader, 3);
   assert.deepEqual(await reader.run("return [...document.querySelectorAll('.wordlist-word')].map((e) => e.textContent)"), ['苗槁', '天下', '孰能']);
   // Saved text is shown as text, never as markup.
