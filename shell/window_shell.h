@@ -62,6 +62,16 @@ class ApplicationHandle {
   // Page event listeners of every window, and the resources pages hold by id.
   virtual EventHub& events() const = 0;
   virtual ResourceTable& resources() const = 0;
+  // The one way a page's file reaches the disk: a native save dialog over window `label`
+  // proposes `suggested_name` in the user's Documents (or Downloads) folder; the chosen file
+  // is written durably. `done` is called on the UI thread with the path written, nothing
+  // when the user cancelled, or the error. Shells without dialogs refuse.
+  using SaveDone = std::function<void(Result<std::optional<std::string>>)>;
+  virtual void save_with_dialog(std::string label, std::string title, std::string suggested_name, std::string bytes,
+                                SaveDone done) const {
+    (void)label, (void)title, (void)suggested_name, (void)bytes;
+    done(Error{"no save dialog in this shell"});
+  }
   // Releases what the shell holds, as on a normal exit, before the process ends without
   // returning to the event loop (the installer hand-off).
   virtual void clean_up_before_exit() const = 0;

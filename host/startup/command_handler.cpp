@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/commands/open_url.h"
+#include "host/commands/wordlist_commands.h"
 #include "host/runtime/task_runtime.h"
 #include "host/update/update_commands.h"
 
@@ -17,11 +18,17 @@ struct Entry {
   Command run;
 };
 
-constexpr std::array<Entry, 4> kCommands{{
+constexpr std::array<Entry, 10> kCommands{{
     {"open_url", open_url},
     {"check_for_update", check_for_update},
     {"download_and_install_update", download_and_install_update},
     {"do_install_update", do_install_update},
+    {"wordlist_entries", wordlist_entries},
+    {"wordlist_save", wordlist_save},
+    {"wordlist_remove", wordlist_remove},
+    {"wordlist_clear", wordlist_clear},
+    {"wordlist_export", wordlist_export},
+    {"wordlist_import", wordlist_import},
 }};
 
 }  // namespace

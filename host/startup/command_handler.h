@@ -1,4 +1,4 @@
-// The host's command table: the four commands a page may invoke, by exact name.
+// The host's command table: the commands a page may invoke, by exact name.
 #pragma once
 
 #include "shell/window_shell.h"

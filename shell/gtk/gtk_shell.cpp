@@ -4,6 +4,7 @@
 
 #include "shell/bridge/bridge_call.h"
 #include "shell/bridge/command_dispatch.h"
+#include "shell/gtk/save_dialog.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/window_appearance.h"
 #include "shell/gtk/window_module.h"
@@ -232,6 +233,17 @@ Result<void> GtkShell::create_external_window(std::string label, std::string url
     done->set_value(self->open_external_now(label, url));
   });
   return result.get();
+}
+
+void GtkShell::save_with_dialog(std::string label, std::string title, std::string suggested_name, std::string bytes,
+                                SaveDone done) const {
+  auto self = std::const_pointer_cast<GtkShell>(shared_from_this());
+  post_to_ui_thread([self, label = std::move(label), title = std::move(title), name = std::move(suggested_name),
+                     bytes = std::move(bytes), done = std::move(done)]() mutable {
+    WindowRecord* record = self->find(label);
+    if (!record) return done(Error{"窗口不存在"});
+    run_save_dialog(GTK_WINDOW(record->window), title, name, std::move(bytes), std::move(done));
+  });
 }
 
 std::shared_ptr<Plugin> GtkShell::plugin(std::string_view name) const {

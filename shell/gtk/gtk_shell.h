@@ -43,6 +43,8 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   EventHub& events() const override { return events_; }
   ResourceTable& resources() const override { return resources_; }
   void clean_up_before_exit() const override;
+  void save_with_dialog(std::string label, std::string title, std::string suggested_name, std::string bytes,
+                        SaveDone done) const override;
 
   // UI-thread halves of the window handle's operations.
   void evaluate_now(const std::string& label, std::string script);

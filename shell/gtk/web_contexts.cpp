@@ -5,6 +5,18 @@
 
 namespace vellomira::shell::gtk {
 
+namespace {
+
+// Files reach the disk only through the shell's own save dialog: a download any page starts
+// (a link with `download`, a Blob address, a file the server sends as an attachment) is cancelled.
+void refuse_downloads(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),
+                   nullptr);
+}
+
+}  // namespace
+
 std::string profile_folder(const std::string& identifier) {
   const GCharPtr path(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
   return path.get();
@@ -30,12 +42,15 @@ GObjectPtr<WebKitWebContext> create_app_web_context(const std::string& identifie
   // Every page turn is a full load: the memory cache keeps the parsed styles, scripts and
   // fonts between pages, so a turn needs no request for them.
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  refuse_downloads(context.get());
   return context;
 }
 
 GObjectPtr<WebKitWebContext> create_external_web_context() {
   const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
-  return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
+  GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+  refuse_downloads(context.get());
+  return context;
 }
 
 }  // namespace vellomira::shell::gtk

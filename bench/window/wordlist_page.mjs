@@ -1,0 +1,43 @@
+// The word list page in the real reader with 1,000 entries: from opening the list to the
+// frame that shows it (the host's answer, the page's drawing, one paint), and one save
+// through the bridge, as the page sees them. Not a test.
+//   xvfb-run -a node bench/window/wordlist_page.mjs build/vellomira-driven [rounds]
+import { rmSync } from 'node:fs';
+
+import { APP_ORIGIN, launchReader, makeHome } from '../../tests/window/driven.mjs';
+
+const [executable, roundsText = '10'] = process.argv.slice(2);
+const rounds = Math.max(1, Number(roundsText));
+const home = makeHome('vellomira-wordlist-bench-');
+const reader = await launchReader({ home, executable });
+await reader.loaded(`${APP_ORIGIN}/`);
+
+const saves = await reader.run(`
+  const times = [];
+  for (let i = 0; i < 1000; i += 1) {
+    const word = '词' + i;
+    const t0 = performance.now();
+    await window.__VELLOMIRA__.core.invoke('wordlist_save', { word, reading: 'cí', senses: ['第一义', '第二义'],
+      before: '孰能与之？对曰：天下莫不与也。王知夫苗乎？七八月之间旱，则', marked: word, after: '槁矣。',
+      lesson: '第二课：梁惠王上·孰能一之', address: '/vellomiratheon/vellomiratheon-03/2770.html#vm-sentence=' + i });
+    times.push(performance.now() - t0);
+  }
+  return times;`);
+
+const opened = [];
+for (let r = 0; r < rounds; r += 1) {
+  opened.push(await reader.run(`
+    const t0 = performance.now();
+    await window.vellomiraWordList.open();
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const ms = performance.now() - t0;
+    if (document.querySelectorAll('.wordlist-entry').length !== 1000) throw new Error('not drawn');
+    window.vellomiraWordList.close();
+    return ms;`));
+}
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const worst = (xs) => Math.max(...xs);
+console.log(`save through the bridge (list of up to 1000)  median ${median(saves).toFixed(2)} ms  worst ${worst(saves).toFixed(2)} ms`);
+console.log(`open list of 1000 to painted                 median ${median(opened).toFixed(2)} ms  worst ${worst(opened).toFixed(2)} ms  target <= 100 ms`);
+await reader.quit();
+rmSync(home, { recursive: true, force: true });

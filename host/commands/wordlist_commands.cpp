@@ -1,0 +1,121 @@
+#include "host/commands/wordlist_commands.h"
+
+#include <memory>
+#include <mutex>
+
+#include "host/commands/wordlist_arguments.h"
+#include "shell/bridge/bridge_call.h"
+#include "wordlist/export_formats.h"
+#include "wordlist/word_list_file.h"
+
+namespace vellomira::host {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using wordlist::WordList;
+using wordlist::WordListFile;
+
+// The one list of this process, in the data folder named after the app's identifier.
+WordListFile& list_file(const shell::Application& app) {
+  static std::once_flag made;
+  static std::unique_ptr<WordListFile> file;
+  std::call_once(made, [&] {
+    file = std::make_unique<WordListFile>(WordListFile::default_path(app->context().config->identifier));
+  });
+  return *file;
+}
+
+json entries_json(const WordList& list) {
+  json entries = json::array();
+  for (const auto& entry : list) entries.push_back(wordlist::to_json(entry));
+  return entries;
+}
+
+}  // namespace
+
+void wordlist_entries(const shell::Application& app, const shell::Invocation& call) {
+  auto snapshot = list_file(app).read();
+  if (!snapshot) return call.reject(snapshot.error().message);
+  call.resolve({{"entries", entries_json(snapshot->entries)},
+                {"problem", snapshot->problem ? json(*snapshot->problem) : json(nullptr)}});
+}
+
+void wordlist_save(const shell::Application& app, const shell::Invocation& call) {
+  wordlist::SavedWord saved;
+  for (auto [name, field] : {std::pair{"word", &saved.word}, {"reading", &saved.reading},
+                             {"before", &saved.sentence.before}, {"marked", &saved.sentence.marked},
+                             {"after", &saved.sentence.after}, {"lesson", &saved.sentence.lesson},
+                             {"address", &saved.sentence.address}}) {
+    Result<std::string> text = shell::string_argument(call, name);
+    if (!text) return call.reject(text.error().message);
+    *field = std::move(text.value());
+  }
+  Result<std::vector<std::string>> senses = string_list_argument(call, "senses");
+  if (!senses) return call.reject(senses.error().message);
+  saved.senses = std::move(senses.value());
+  if (saved.word.empty()) {
+    return call.reject(shell::invalid_arguments_message(call.command, "word", "the word is empty"));
+  }
+  json stored;
+  Result<void> written = list_file(app).update([&](WordList& list) {
+    stored = wordlist::to_json(wordlist::save_word(list, std::move(saved), wordlist::utc_now()));
+    return true;
+  });
+  if (!written) return call.reject(written.error().message);
+  call.resolve(std::move(stored));
+}
+
+void wordlist_remove(const shell::Application& app, const shell::Invocation& call) {
+  Result<std::string> guid = shell::string_argument(call, "guid");
+  if (!guid) return call.reject(guid.error().message);
+  bool removed = false;
+  Result<void> written = list_file(app).update([&](WordList& list) { return removed = wordlist::remove_word(list, guid.value()); });
+  if (!written) return call.reject(written.error().message);
+  call.resolve(removed);
+}
+
+void wordlist_clear(const shell::Application& app, const shell::Invocation& call) {
+  Result<void> written = list_file(app).update([](WordList& list) {
+    const bool had = !list.empty();
+    list.clear();
+    return had;
+  });
+  if (!written) return call.reject(written.error().message);
+  call.resolve(nullptr);
+}
+
+void wordlist_export(const shell::Application& app, const shell::Invocation& call) {
+  Result<std::string> format = shell::string_argument(call, "format");
+  if (!format) return call.reject(format.error().message);
+  if (format.value() != "anki" && format.value() != "csv") {
+    return call.reject(shell::invalid_arguments_message(call.command, "format", "expected \"anki\" or \"csv\""));
+  }
+  auto snapshot = list_file(app).read();
+  if (!snapshot) return call.reject(snapshot.error().message);
+  const bool anki = format.value() == "anki";
+  std::string bytes = anki ? wordlist::anki_text(snapshot->entries) : wordlist::csv_text(snapshot->entries);
+  const std::string name = std::string("生词本-") + wordlist::utc_now().substr(0, 10) + (anki ? ".txt" : ".csv");
+  app->save_with_dialog(call.window_label, "导出生词本", name, std::move(bytes),
+                        [call](Result<std::optional<std::string>> outcome) {
+                          if (!outcome) return call.reject(outcome.error().message);
+                          const auto& path = outcome.value();
+                          call.resolve({{"saved", path.has_value()}, {"path", path ? json(*path) : json(nullptr)}});
+                        });
+}
+
+void wordlist_import(const shell::Application& app, const shell::Invocation& call) {
+  Result<std::string> text = shell::string_argument(call, "text");
+  if (!text) return call.reject(text.error().message);
+  Result<WordList> imported = wordlist::parse_anki_text(text.value());
+  if (!imported) return call.reject("无法导入: " + imported.error().message);
+  wordlist::MergeCount count;
+  Result<void> written = list_file(app).update([&](WordList& list) {
+    count = wordlist::merge_by_guid(list, imported.value());
+    return count.added + count.updated > 0;
+  });
+  if (!written) return call.reject(written.error().message);
+  call.resolve({{"added", count.added}, {"updated", count.updated}});
+}
+
+}  // namespace vellomira::host

@@ -1,0 +1,139 @@
+#include "wordlist/word_list_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "common/durable_file.h"
+#include "common/read_file.h"
+
+namespace vellomira::wordlist {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+constexpr int kFormatVersion = 1;
+
+std::string serialise_word_list(const WordList& list) {
+  json entries = json::array();
+  for (const WordEntry& entry : list) entries.push_back(to_json(entry));
+  json document = {{"format", "vellomira-wordlist"}, {"version", kFormatVersion}, {"entries", std::move(entries)}};
+  return document.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+Result<WordList> parse_word_list(std::string_view text) {
+  const json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) return Error{"not JSON (a cut-off or damaged file)"};
+  if (!document.is_object() || document.value("format", "") != "vellomira-wordlist") {
+    return Error{"not a word list file"};
+  }
+  auto version = document.find("version");
+  if (version == document.end() || !version->is_number_integer() || version->get<int>() != kFormatVersion) {
+    return Error{"an unknown version of the word list file"};
+  }
+  auto entries = document.find("entries");
+  if (entries == document.end() || !entries->is_array()) return Error{"the file has no list of entries"};
+  WordList list;
+  for (const json& value : *entries) {
+    Result<WordEntry> entry = entry_from_json(value);
+    if (!entry) return entry.error();
+    list.push_back(std::move(entry.value()));
+  }
+  sort_newest_first(list);
+  return list;
+}
+
+WordListFile::WordListFile(fs::path path) : path_(std::move(path)) {}
+
+WordListFile::~WordListFile() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+fs::path WordListFile::default_path(std::string_view app_identifier) {
+  fs::path base;
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  // The XDG rule: an unset, empty or relative value means the default.
+  if (data_home && *data_home == '/') {
+    base = data_home;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = fs::path(home && *home ? home : ".") / ".local" / "share";
+  }
+  return base / std::string(app_identifier) / "wordlist.json";
+}
+
+Result<void> WordListFile::acquire_writer_lock() {
+  if (lock_fd_ >= 0) return {};
+  const fs::path lock_path = path_.string() + ".lock";
+  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return Error{"无法打开生词本: " + lock_path.string()};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return Error{"生词本正由另一个阅读器使用"};
+  }
+  lock_fd_ = fd;
+  return {};
+}
+
+Result<void> WordListFile::load_locked() {
+  if (loaded_) return {};
+  std::error_code ec;
+  fs::create_directories(path_.parent_path(), ec);
+  if (ec) return Error{"无法创建生词本的文件夹 " + path_.parent_path().string() + ": " + ec.message()};
+  if (Result<void> locked = acquire_writer_lock(); !locked) return locked;
+  if (!fs::exists(path_, ec)) {
+    loaded_ = true;
+    return {};
+  }
+  Result<std::string> text = read_file(path_);
+  if (!text) return Error{"无法读取生词本: " + text.error().message};
+  Result<WordList> list = parse_word_list(text.value());
+  if (list) {
+    list_ = std::move(list.value());
+    loaded_ = true;
+    return {};
+  }
+  // Never silently emptied: the damaged file is kept under a name of its own.
+  std::string stamp = utc_now().substr(0, 19);
+  for (char& c : stamp) {
+    if (c == ':') c = '-';  // other systems' file managers refuse ':' in names
+  }
+  fs::path aside;
+  for (int n = 0;; ++n) {
+    aside = path_.string() + ".damaged-" + stamp + (n ? "-" + std::to_string(n) : "");
+    if (!fs::exists(aside, ec)) break;
+  }
+  if (::rename(path_.c_str(), aside.c_str()) != 0) {
+    return Error{"生词本文件已损坏，且无法移开: " + path_.string()};
+  }
+  problem_ = "生词本文件已损坏（" + list.error().message + "），原文件已保存为 " + aside.filename().string() +
+             "；生词本从空白开始。";
+  std::fprintf(stderr, "[Wordlist] %s\n", problem_->c_str());
+  loaded_ = true;
+  return {};
+}
+
+Result<WordListFile::Snapshot> WordListFile::read() {
+  std::lock_guard lock(mutex_);
+  if (Result<void> loaded = load_locked(); !loaded) return loaded.error();
+  return Snapshot{list_, problem_};
+}
+
+Result<void> WordListFile::update(const std::function<bool(WordList&)>& change) {
+  std::lock_guard lock(mutex_);
+  if (Result<void> loaded = load_locked(); !loaded) return loaded;
+  WordList changed = list_;
+  if (!change(changed)) return {};
+  if (Result<void> written = write_file_durably(path_, serialise_word_list(changed)); !written) {
+    return Error{"无法保存生词本: " + written.error().message};
+  }
+  list_ = std::move(changed);
+  return {};
+}
+
+}  // namespace vellomira::wordlist
