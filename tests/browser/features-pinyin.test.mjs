@@ -69,10 +69,10 @@ test('the button after the script switch shows ruby over the passage and hides i
   // Every Han character of the lesson text, titles included, stands under a reading.
   const bare = await page.evaluate(() => {
     const left = [];
-    for (const block of document.querySelectorAll('.markdown-section h1, .markdown-section h2, .markdown-section p:not(.sa-last-update-time)')) {
+    for (const block of document.querySelectorAll('.markdown-section h1, .markdown-section h2, .markdown-section p')) {
       const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
       for (let node; (node = walker.nextNode());) {
-        if (node.parentNode.closest('ruby')) continue;
+        if (node.parentNode.closest('ruby, .sa-last-update-time')) continue;
         left.push(...(node.nodeValue.match(/\p{Script=Han}/gu) || []));
       }
     }

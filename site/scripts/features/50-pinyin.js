@@ -8,9 +8,9 @@
   var STORAGE_KEY = 'vellomira-pinyin';
   var BUTTON_LABEL = '显示/隐藏拼音';
   // The lesson text: its title, the day titles and every paragraph (the last-update
-  // line is no text to read).
+  // line in the first paragraph is no text to read, and is skipped below).
   var TARGETS = '.markdown-section h1, .markdown-section h2, .markdown-section h3, ' +
-    '.markdown-section p:not(.sa-last-update-time), .markdown-section li';
+    '.markdown-section p, .markdown-section li';
   var SKIPPED = { SCRIPT: true, STYLE: true, RT: true, RUBY: true, A: true };
   var HAN = /\p{Script=Han}/u;
   var MAX_SELECTION = 12;
@@ -117,7 +117,7 @@
         if (HAN.test(node.nodeValue)) nodes.push(node);
         return;
       }
-      if (node.classList && node.classList.contains('pinyin-ruby')) return;
+      if (node.classList && (node.classList.contains('pinyin-ruby') || node.classList.contains('sa-last-update-time'))) return;
       for (var i = 0; i < node.childNodes.length; i++) walk(node.childNodes[i]);
     })(root);
     return nodes;
