@@ -23,7 +23,7 @@ test('the theme and upload folders hold exactly their files', () => {
   // Besides pages, theme and search index, only the search's phrase and pinyin tables and
   // modules, and the classical readings for pinyin.
   assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')).sort(), [
-    'pinyin/readings.json', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
+    'pinyin/readings-engine.js', 'pinyin/readings.json', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
     'search/pinyin-match.js', 'search/pinyin.json', 'search/result-data.js',
   ]);
 });
