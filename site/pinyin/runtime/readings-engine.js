@@ -40,6 +40,36 @@ export function toneless(syllable) {
   return toneNumbered(syllable).slice(0, -1);
 }
 
+const HAN_DIGITS = '零一二三四五六七八九';
+const COMMA_MARKS = /[，、；：,;:—]/;
+const STOP_MARKS = /[。！？!?…\n]/;
+
+// A run of digits as it is read aloud: a year or a long number digit by digit
+// ("2025年" 二零二五), anything else by place (80 八十, 105 一百零五, 12 十二).
+export function numberInHan(digits, next) {
+  if (digits.length > 4 || next === '年' || (digits.length > 1 && digits[0] === '0')) {
+    return [...digits].map((d) => HAN_DIGITS[d]).join('');
+  }
+  const n = String(Number(digits));
+  if (n === '0') return '零';
+  const units = ['', '十', '百', '千'];
+  let out = '';
+  let zero = false;
+  for (let i = 0; i < n.length; i++) {
+    const d = Number(n[i]);
+    const unit = units[n.length - 1 - i];
+    if (d === 0) {
+      zero = true;
+      continue;
+    }
+    if (zero) out += '零';
+    zero = false;
+    if (!(d === 1 && unit === '十' && i === 0)) out += HAN_DIGITS[d];
+    out += unit;
+  }
+  return out;
+}
+
 // A rule's context as one pattern: the characters before (group 1), the character.
 function compileRule(rule) {
   const pattern = `(${rule.before || ''})${rule.char}(?=${rule.after || ''})`;
@@ -129,5 +159,25 @@ export function createReadingsEngine(library, data) {
     }));
   }
 
-  return { readingsOf, longestPhrase: longest };
+  // What the Mandarin voice reads for `text`: tone-numbered syllables ("xue2 er2"),
+  // "," and "." for the pauses of the punctuation, numbers read as Chinese numbers;
+  // Latin letters and other symbols are left out rather than spelled.
+  function speechPinyin(text) {
+    const spelled = text.replace(/[0-9]+/g, (digits, at) => numberInHan(digits, text[at + digits.length]));
+    let out = '';
+    let pause = '';
+    for (const entry of readingsOf(spelled)) {
+      if (entry.numbered) {
+        out += (out ? (pause ? `${pause} ` : ' ') : '') + entry.numbered;
+        pause = '';
+      } else if (out && STOP_MARKS.test(entry.text)) {
+        pause = '.';
+      } else if (out && COMMA_MARKS.test(entry.text) && pause !== '.') {
+        pause = ',';
+      }
+    }
+    return out + pause;
+  }
+
+  return { readingsOf, speechPinyin, longestPhrase: longest };
 }

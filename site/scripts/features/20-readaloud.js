@@ -1,7 +1,9 @@
 // Read-aloud: sends the page text to the speech service and plays the answer
 // through one audio element; a press while playing stops, the next replays.
-// When both remote endpoints fail, the reader's own voice answers the same request
-// without any network; it is asked sentence group by sentence group, so that a whole
+// When both remote endpoints fail, the reader's own voice answers without any network:
+// it is sent the text as tone-numbered pinyin read by the page's reading engine (so it
+// speaks Mandarin with the course's classical readings), with the token the reader
+// hands its own pages at start, sentence group by sentence group, so that a whole
 // lesson starts playing as soon as its first sentences are spoken.
 (function () {
   'use strict';
@@ -149,18 +151,24 @@
     var $section = $('.markdown-section');
     if (!$section.length) return document.body.innerText;
     var $copy = $section.clone();
-    $copy.find('.sa-last-update-time').remove();
+    // Readings shown as ruby are not read: each character once.
+    $copy.find('.sa-last-update-time, rt').remove();
     return $copy.text();
   }
 
+  // The local voice's token of this run, handed to the reader's own pages only.
+  function localToken() {
+    return typeof window.__vellomiraVoiceToken === 'string' ? window.__vellomiraVoiceToken : null;
+  }
+
   // One speech request; resolves with the audio as a blob of the given type.
-  function requestSpeech(url, text, type) {
+  function requestSpeech(url, text, type, token) {
     var body = JSON.parse(JSON.stringify(API_CONFIG.payload));
     body.input = text;
     return fetch(url, {
       method: 'POST',
       headers: {
-        'Authorization': 'Bearer ' + API_CONFIG.token,
+        'Authorization': 'Bearer ' + (token || API_CONFIG.token),
         'Content-Type': 'application/json'
       },
       body: JSON.stringify(body)
@@ -180,7 +188,7 @@
   }
 
   function executeTTSFetch(text, i) {
-    if (i === API_ENDPOINTS.length && LOCAL_ENDPOINT) {
+    if (i === API_ENDPOINTS.length && LOCAL_ENDPOINT && localToken()) {
       speakLocally(text);
       return;
     }
@@ -199,6 +207,18 @@
       console.warn('接口 ' + url + ' 失败:', err);
       executeTTSFetch(text, i + 1);
     });
+  }
+
+  // The page's one reading engine (50-pinyin.js), loaded once.
+  var readingsLoad = null;
+  function readings() {
+    if (!readingsLoad) {
+      readingsLoad = window.vellomiraReadings ? window.vellomiraReadings.load() : Promise.reject(new Error('no reading engine'));
+      readingsLoad.catch(function () {
+        readingsLoad = null;
+      });
+    }
+    return readingsLoad;
   }
 
   // Sentence groups for the local voice: whole sentences, the first group short.
@@ -220,11 +240,17 @@
     });
   }
 
-  // Asks the local voice for one group, once; later calls share the answer.
+  // Asks the local voice for one group, in pinyin, once; later calls share the answer.
   function segmentAudio(segment) {
     if (!segment.promise) {
-      segment.promise = requestSpeech(LOCAL_ENDPOINT, segment.text, 'audio/wav').then(function (blob) {
-        segment.url = URL.createObjectURL(blob);
+      segment.promise = readings().then(function (engine) {
+        var pinyin = engine.speechPinyin(segment.text);
+        if (!pinyin) return SILENT_WAV;  // nothing Mandarin to say in this group
+        return requestSpeech(LOCAL_ENDPOINT, pinyin, 'audio/wav', localToken()).then(function (blob) {
+          return URL.createObjectURL(blob);
+        });
+      }).then(function (url) {
+        segment.url = url;
         return segment.url;
       });
     }

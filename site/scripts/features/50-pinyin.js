@@ -258,11 +258,16 @@
   // load() resolves to { readingsOf(text) }, one entry per character of `text`,
   // Simplified or Traditional: { text, reading (tone marks), numbered ("yue4"), why }
   // (reading and numbered null for non-Han characters; why: { kind: 'table', phrase },
-  // { kind: 'rule', rule } or { kind: 'default' }).
+  // { kind: 'rule', rule } or { kind: 'default' }); and speechPinyin(text), the
+  // tone-numbered pinyin the offline voice speaks.
   window.vellomiraReadings = {
     load: function () {
       return loadPinyin().then(function (library) {
-        return { readingsOf: function (text) { return readingsOf(library, text); } };
+        return {
+          readingsOf: function (text) { return readingsOf(library, text); },
+          // What the offline voice reads: "xue2 er2, ..." (see readings-engine.js).
+          speechPinyin: function (text) { return library.speechPinyin(simplifiedForm(text)); }
+        };
       });
     }
   };
