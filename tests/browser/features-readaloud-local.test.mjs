@@ -125,6 +125,52 @@ describe('both remote endpoints refusing connections', () => {
     await page.close();
   });
 
+  test('the group being spoken is highlighted and in view, moves on with the voice, and a stop clears it', async () => {
+    const page = await browser.newPage();
+    // Played sixteen times as fast, so that the first group ends within the test.
+    await page.addInitScript(() => {
+      const play = HTMLMediaElement.prototype.play;
+      HTMLMediaElement.prototype.play = function () {
+        this.playbackRate = 16;
+        return play.call(this);
+      };
+    });
+    await openPage(browser, LESSON, { page });
+    await page.waitForSelector(BUTTON);
+    const highlighted = () => page.evaluate(() => {
+      const h = CSS.highlights.get('vellomira-reading');
+      return h ? [...h].map((r) => r.toString()).join('') : null;
+    });
+    await page.click(BUTTON);
+    await page.waitForFunction(() => CSS.highlights.has('vellomira-reading'), null, { timeout: 30000 });
+    const first = await highlighted();
+    const title = await page.evaluate(() => document.querySelector('.markdown-section h1').textContent.trim());
+    assert.ok(first.startsWith(title), first);
+    await page.waitForFunction((before) => {
+      const h = CSS.highlights.get('vellomira-reading');
+      return h && [...h].map((r) => r.toString()).join('') !== before;
+    }, first, { timeout: 60000 });
+    const second = await highlighted();
+    assert.ok(second && second !== first, second);
+    assert.ok(await page.evaluate(() => {
+      const rect = [...CSS.highlights.get('vellomira-reading')][0].getBoundingClientRect();
+      return rect.bottom > 0 && rect.top < window.innerHeight;
+    }), 'the group is in view');
+    // A press while it plays (not while the next group loads) stops and clears it.
+    for (let pressed = false; !pressed;) {
+      pressed = await page.evaluate((selector) => {
+        const icon = document.querySelector(selector + ' i');
+        if (!icon.classList.contains('fa-stop')) return false;
+        document.querySelector(selector).click();
+        return true;
+      }, BUTTON);
+      if (!pressed) await page.waitForTimeout(20);
+    }
+    await waitForIcon(page, 'fa-volume-up');
+    assert.equal(await page.evaluate(() => CSS.highlights.has('vellomira-reading')), false);
+    await page.close();
+  });
+
   test('the local voice: longer text, longer audio; no token or a wrong one, refused', async () => {
     const page = await openPage(browser, LESSON);
     const short = await askLocalVoice(page, 'xue2 er2 shi2 xi2 zhi1.');

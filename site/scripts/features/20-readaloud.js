@@ -88,7 +88,99 @@
     if (link) updateBtnText(link, text);
   }
 
+  // ---- the sentence group being spoken, highlighted and kept in view ----
+  var HIGHLIGHT = 'vellomira-reading';
+  // The groups of the text being read, [{ text, start }] (offsets into the trimmed
+  // text), and how much whitespace the page text had before it.
+  var spokenGroups = null;
+  var spokenLead = 0;
+  var shownGroup = -1;
+  var markedBlocks = [];
+
+  // The section's text nodes in reading order, as the spoken text was taken from them.
+  function textNodes() {
+    var section = document.querySelector('.markdown-section');
+    var out = [];
+    if (!section) return out;
+    var walker = document.createTreeWalker(section, NodeFilter.SHOW_TEXT, {
+      acceptNode: function (node) {
+        return node.parentNode.closest('rt, .sa-last-update-time') ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+      }
+    });
+    for (var node = walker.nextNode(); node; node = walker.nextNode()) out.push(node);
+    return out;
+  }
+
+  // A range over the characters from `start` to `end` of the spoken text.
+  function rangeOf(start, end) {
+    var nodes = textNodes();
+    var range = document.createRange();
+    var at = -spokenLead;
+    var begun = false;
+    for (var i = 0; i < nodes.length; i++) {
+      var length = nodes[i].nodeValue.length;
+      if (!begun && at + length > start) {
+        range.setStart(nodes[i], Math.max(0, start - at));
+        begun = true;
+      }
+      if (begun && at + length >= end) {
+        range.setEnd(nodes[i], Math.max(0, end - at));
+        return range;
+      }
+      at += length;
+    }
+    return begun ? range : null;
+  }
+
+  function clearSpoken() {
+    shownGroup = -1;
+    if (window.CSS && CSS.highlights) CSS.highlights.delete(HIGHLIGHT);
+    markedBlocks.forEach(function (block) {
+      block.classList.remove('readaloud-current');
+    });
+    markedBlocks = [];
+  }
+
+  function showGroup(index) {
+    if (!spokenGroups || index === shownGroup || !spokenGroups[index]) return;
+    var group = spokenGroups[index];
+    var range = rangeOf(group.start, group.start + group.text.trimEnd().length);
+    clearSpoken();
+    shownGroup = index;
+    if (!range) return;
+    if (window.CSS && CSS.highlights && typeof window.Highlight === 'function') {
+      CSS.highlights.set(HIGHLIGHT, new window.Highlight(range));
+    } else {
+      // Without highlights of text ranges: the paragraphs the group stands in.
+      var section = document.querySelector('.markdown-section');
+      var blocks = section ? section.querySelectorAll('h1, h2, h3, p, li') : [];
+      for (var i = 0; i < blocks.length; i++) {
+        if (range.intersectsNode(blocks[i])) {
+          blocks[i].classList.add('readaloud-current');
+          markedBlocks.push(blocks[i]);
+        }
+      }
+    }
+    // Kept in view: scrolled to when it starts off screen.
+    var rect = range.getBoundingClientRect();
+    var first = range.startContainer.parentElement;
+    if (first && (rect.top < 0 || rect.top > window.innerHeight - 40)) first.scrollIntoView({ block: 'center' });
+  }
+
+  // The remote voice gives no timing: its place is taken as the share of the audio
+  // played over the share of the text, group by group.
+  function followRemoteAudio() {
+    if (segments || !spokenGroups || !isPlaying || !(audio.duration > 0) || !isFinite(audio.duration)) return;
+    var last = spokenGroups[spokenGroups.length - 1];
+    var total = last.start + last.text.length;
+    var at = (audio.currentTime / audio.duration) * total;
+    var index = 0;
+    while (index + 1 < spokenGroups.length && spokenGroups[index + 1].start <= at) index++;
+    showGroup(index);
+  }
+
   function resetPlayer() {
+    clearSpoken();
     if (audio) {
       audio.pause();
       audio.currentTime = 0;
@@ -108,9 +200,11 @@
       // The warm-up clip is shorter than this, so its end leaves the button alone.
       if (audio.duration > 0.5) {
         isPlaying = false;
+        clearSpoken();
         updateButtonState();
       }
     });
+    audio.addEventListener('timeupdate', followRemoteAudio);
     audio.addEventListener('error', function () {
       var code = audio.error ? audio.error.code : 'unknown';
       console.error('Audio Error Code:', code);
@@ -221,22 +315,27 @@
     return readingsLoad;
   }
 
-  // Sentence groups for the local voice: whole sentences, the first group short.
+  // Sentence groups: whole sentences, the first group short; [{ text, start }] with
+  // where each starts in `text`.
   function splitIntoSegments(text) {
     var sentences = text.match(SENTENCE_END) || [text];
     var groups = [];
     var current = '';
+    var start = 0;
+    var at = 0;
     sentences.forEach(function (sentence) {
       var limit = groups.length === 0 ? FIRST_SEGMENT_CHARS : SEGMENT_CHARS;
       if (current && current.length + sentence.length > limit) {
-        groups.push(current);
+        groups.push({ text: current, start: start });
         current = '';
+        start = at;
       }
       current += sentence;
+      at += sentence.length;
     });
-    if (current) groups.push(current);
+    if (current) groups.push({ text: current, start: start });
     return groups.filter(function (group) {
-      return group.trim() !== '';
+      return group.text.trim() !== '';
     });
   }
 
@@ -259,6 +358,7 @@
 
   function playSegment(index, url) {
     segmentIndex = index;
+    showGroup(index);
     audio.src = url;
     audio.load();
     triggerPlay();
@@ -267,8 +367,8 @@
   }
 
   function speakLocally(text) {
-    var own = splitIntoSegments(text).map(function (part) {
-      return { text: part, promise: null, url: null };
+    var own = spokenGroups.map(function (group) {
+      return { text: group.text, promise: null, url: null };
     });
     segments = own;
     segmentAudio(own[0]).then(function (url) {
@@ -316,7 +416,10 @@
       return;
     }
 
-    var text = (getPageContent() || '').trim();
+    var raw = getPageContent() || '';
+    var text = raw.trim();
+    spokenLead = raw.length - raw.replace(/^\s+/, '').length;
+    spokenGroups = splitIntoSegments(text);
     if (!text || text.length < MIN_TEXT_LENGTH) {
       alert('正文内容太少，无法播报。');
       return;
