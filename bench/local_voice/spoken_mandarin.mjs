@@ -104,9 +104,16 @@ for (const path of pages) {
   if (!section) continue;
   const text = spokenText(section).trim();
   if (!text) continue;
-  const started = performance.now();
-  const pinyin = engine.speechPinyin(text);
-  times.push(performance.now() - started);
+  // The median of five conversions: one alone measures the collector as much as the work.
+  let pinyin = '';
+  const runs = [];
+  for (let round = 0; round < 5; round++) {
+    const started = performance.now();
+    pinyin = engine.speechPinyin(text);
+    runs.push(performance.now() - started);
+  }
+  runs.sort((a, b) => a - b);
+  times.push({ ms: runs[2], page: relative(siteDir, path), chars: text.length });
 
   const entries = engine.readingsOf(text);
   const chars = entries.map((e) => e.text);
@@ -131,11 +138,13 @@ for (const path of pages) {
   if (spoken.englishWords) englishPages.push(`${relative(siteDir, path)}: ${spoken.sample.join(' ')}`);
 }
 
-times.sort((a, b) => a - b);
+times.sort((a, b) => a.ms - b.ms);
+const longestText = times.reduce((a, b) => (b.chars > a.chars ? b : a));
 const pct = (a, b) => (b ? ((100 * a) / b).toFixed(2) : '0.00');
 console.log(`pages: ${times.length}`);
 console.log(`spoken words: ${words}; read with English rules: ${englishWords} (${pct(englishWords, words)}%, target 0)`);
 console.log(`classical table phrases in the spoken text: ${tableSeen}; read as the table gives: ${tableHonoured} (${pct(tableHonoured, tableSeen)}%, target 100%)`);
-console.log(`conversion per page: median ${times[Math.floor(times.length / 2)].toFixed(2)} ms, longest ${times.at(-1).toFixed(2)} ms`);
+console.log(`conversion per page: median ${times[Math.floor(times.length / 2)].ms.toFixed(2)} ms, slowest ${times.at(-1).ms.toFixed(2)} ms (${times.at(-1).page}); ` +
+  `the longest text (${longestText.page}, ${longestText.chars} characters): ${longestText.ms.toFixed(2)} ms (target 20 ms)`);
 for (const line of englishPages.slice(0, 10)) console.log(`  English: ${line}`);
 for (const line of missed.slice(0, 10)) console.log(`  table not honoured: ${line}`);
