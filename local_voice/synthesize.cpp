@@ -20,14 +20,14 @@ int sample_rate = 0;  // 0: not set up yet; -1: set-up failed for good
 // hands to every event.
 struct Collector {
   std::vector<std::int16_t> samples;
-  const std::atomic<bool>* cancel = nullptr;
+  const std::function<bool()>* stop = nullptr;
   bool cancelled = false;
 };
 
 int collect_samples(short* samples, int count, espeak_EVENT* events) {
   auto* collector = events ? static_cast<Collector*>(events->user_data) : nullptr;
   if (!collector) return 0;
-  if (collector->cancel && collector->cancel->load(std::memory_order_relaxed)) {
+  if (collector->stop && (*collector->stop)()) {
     collector->cancelled = true;
     return 1;  // stop
   }
@@ -53,6 +53,12 @@ bool is_blank(std::string_view text) {
 
 Result<std::vector<std::uint8_t>> synthesize_wav(std::string_view text, std::string_view voice,
                                                  const std::atomic<bool>* cancel) {
+  if (!cancel) return synthesize_wav(text, voice, std::function<bool()>{});
+  return synthesize_wav(text, voice, std::function<bool()>([cancel] { return cancel->load(std::memory_order_relaxed); }));
+}
+
+Result<std::vector<std::uint8_t>> synthesize_wav(std::string_view text, std::string_view voice,
+                                                 const std::function<bool()>& stop) {
   if (is_blank(text)) return Error{"no text to speak"};
 
   std::lock_guard lock(synthesizer_mutex);
@@ -63,7 +69,7 @@ Result<std::vector<std::uint8_t>> synthesize_wav(std::string_view text, std::str
   // espeak_Synth wants a terminated string and counts its size with the terminator.
   const std::string terminated(text);
   Collector collector;
-  collector.cancel = cancel;
+  if (stop) collector.stop = &stop;
   const espeak_ERROR status = espeak_Synth(terminated.c_str(), terminated.size() + 1, 0, POS_CHARACTER, 0,
                                            espeakCHARS_UTF8, nullptr, &collector);
   const bool synchronized = espeak_Synchronize() == EE_OK;

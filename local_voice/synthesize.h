@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -10,8 +11,10 @@
 
 namespace vellomira::local_voice {
 
-// The Mandarin voice of espeak-ng.
-inline constexpr std::string_view kMandarinVoice = "cmn";
+// espeak-ng's Mandarin voice that reads tone-numbered pinyin ("xue2 er2"): every syllable
+// is spoken with Mandarin phonemes, where the character voice spells the characters
+// missing from its small dictionary with English rules.
+inline constexpr std::string_view kMandarinVoice = "cmn-latn-pinyin";
 
 // Speaks `text` (UTF-8) with `voice` and returns a whole WAV file. Blocks the caller for
 // the length of the synthesis; calls from several threads take turns, because
@@ -21,5 +24,8 @@ inline constexpr std::string_view kMandarinVoice = "cmn";
 // "speech synthesis failed", "speech synthesis cancelled".
 Result<std::vector<std::uint8_t>> synthesize_wav(std::string_view text, std::string_view voice,
                                                  const std::atomic<bool>* cancel = nullptr);
+// The same, stopped when `stop` returns true (asked every few milliseconds of audio).
+Result<std::vector<std::uint8_t>> synthesize_wav(std::string_view text, std::string_view voice,
+                                                 const std::function<bool()>& stop);
 
 }  // namespace vellomira::local_voice

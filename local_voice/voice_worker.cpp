@@ -6,7 +6,7 @@
 
 namespace vellomira::local_voice {
 
-VoiceWorker::VoiceWorker() : thread_([this] { run(); }) {}
+VoiceWorker::VoiceWorker(std::size_t max_waiting) : max_waiting_(max_waiting), thread_([this] { run(); }) {}
 
 VoiceWorker::~VoiceWorker() {
   {
@@ -18,12 +18,14 @@ VoiceWorker::~VoiceWorker() {
   thread_.join();
 }
 
-void VoiceWorker::submit(std::string text, std::string voice, Done done) {
+bool VoiceWorker::submit(std::string text, std::string voice, Done done, Abandoned abandoned) {
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back(Job{std::move(text), std::move(voice), std::move(done)});
+    if (jobs_.size() >= max_waiting_) return false;
+    jobs_.push_back(Job{std::move(text), std::move(voice), std::move(done), std::move(abandoned)});
   }
   wake_.notify_one();
+  return true;
 }
 
 void VoiceWorker::run() {
@@ -36,7 +38,16 @@ void VoiceWorker::run() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    job.done(synthesize_wav(job.text, job.voice, &stopping_));
+    if (job.abandoned && job.abandoned()) {
+      job.done(Error{"the client has gone"});
+      continue;
+    }
+    const std::function<bool()> stop = [this, &job] {
+      return stopping_.load(std::memory_order_relaxed) || (job.abandoned && job.abandoned());
+    };
+    auto wav = synthesize_wav(job.text, job.voice, stop);
+    if (!wav.ok() && job.abandoned && job.abandoned() && !stopping_) wav = Error{"the client has gone"};
+    job.done(std::move(wav));
   }
 }
 

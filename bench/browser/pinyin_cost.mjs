@@ -54,7 +54,7 @@ const stored = (path) => brotliCompressSync(readFileSync(path), {
   params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_LGWIN]: 22 },
 }).length;
 const site = process.env.VELLOMIRA_SITE_DIR || 'build/wwwroot';
-for (const file of ['static/themes/o/js/pinyin-pro.js', 'pinyin/readings.json', 'search/pinyin.json', 'search/pinyin-match.js']) {
+for (const file of ['static/themes/o/js/pinyin-pro.js', 'pinyin/readings.json', 'pinyin/readings-engine.js', 'search/pinyin.json', 'search/pinyin-match.js']) {
   const path = `${site}/${file}`;
   console.log(`${file}: ${readFileSync(path).length} bytes, ${stored(path)} stored`);
 }

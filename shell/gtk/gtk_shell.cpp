@@ -10,6 +10,7 @@
 #include "shell/gtk/window_module.h"
 #include "shell/gtk/window_handle.h"
 #include "shell/gtk/window_settings.h"
+#include "shell/site_proxy/speech_route.h"
 
 namespace vellomira::shell::gtk {
 namespace {
@@ -25,6 +26,19 @@ const std::string& label_of(gpointer object) {
 void set_label(gpointer object, const std::string& label) {
   g_object_set_data_full(G_OBJECT(object), kLabelKey, new std::string(label),
                          [](gpointer p) { delete static_cast<std::string*>(p); });
+}
+
+// The local voice's token, for the app origin's top frame only: a page of any other
+// origin, or a frame inside a page, never sees it.
+void add_voice_token_script(WebKitUserContentManager* content, const std::string& app_origin,
+                            const std::string& token) {
+  const std::string allowed = app_origin + "/*";
+  const char* allow_list[] = {allowed.c_str(), nullptr};
+  const WebKitUserScriptPtr script(webkit_user_script_new(voice_token_script(token).c_str(),
+                                                          WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list,
+                                                          nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 }  // namespace
@@ -106,6 +120,7 @@ Result<void> GtkShell::open_app_window(const config::WindowConfig& settings) {
   // Each window gets its own content manager: the page-to-host channel attaches there.
   const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   install_page_bridge(content.get(), label, page_scripts_, &bridge_sink_);
+  add_voice_token_script(content.get(), std::string(context_.config->app_origin), engine_->voice_token());
   const GObjectPtr<WebKitSettings> web_settings(webkit_settings_new());
   webkit_settings_set_enable_javascript(web_settings.get(), !settings.javascript_disabled);
   webkit_settings_set_enable_developer_extras(web_settings.get(), settings.devtools.value_or(false));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "local_voice/endpoint/speech_endpoint.h"
 #include "shell/gtk/web_contexts.h"
 #include "shell/site_proxy/speech_route.h"
 
@@ -14,7 +15,8 @@ Result<std::unique_ptr<WebEngine>> WebEngine::start(const AppContext& context) {
       std::make_unique<site_store::SiteRequestHandler>(*context.assets, std::string(config.app_origin));
   SiteProxyOptions proxy_options;
   proxy_options.app_host = std::string(config.app_origin_host);
-  add_speech_route(proxy_options, std::string(config.app_origin));
+  engine->voice_token_ = local_voice::make_voice_token();
+  add_speech_route(proxy_options, std::string(config.app_origin), engine->voice_token_);
   auto proxy = SiteProxyServer::start(*engine->site_handler_, std::move(proxy_options));
   if (!proxy) return Error{"cannot start the app origin: " + proxy.error().message};
   engine->proxy_ = std::move(proxy).value();

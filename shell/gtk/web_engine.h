@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <string>
 
 #include "common/result.h"
 #include "shell/app_context.h"
@@ -24,6 +25,8 @@ class WebEngine {
   WebEngine& operator=(const WebEngine&) = delete;
 
   WebKitWebContext* app_context() const { return app_context_.get(); }
+  // The local voice's secret of this run, for the app's own pages only.
+  const std::string& voice_token() const { return voice_token_; }
   // The context of windows on external addresses, created on first use.
   WebKitWebContext* external_context();
 
@@ -32,6 +35,7 @@ class WebEngine {
 
   // Destroyed bottom-up: the contexts before the proxy they send to, the proxy before the
   // handler it calls. A web view still open keeps its own reference to its context.
+  std::string voice_token_;
   std::unique_ptr<site_store::SiteRequestHandler> site_handler_;
   std::unique_ptr<SiteProxyServer> proxy_;
   GObjectPtr<WebKitWebContext> app_context_;

@@ -1,8 +1,10 @@
 #include "shell/site_proxy/site_proxy_server.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <string.h>
 #include <strings.h>
 
@@ -313,6 +315,19 @@ MHD_Result SiteProxyServer::State::dispatch_route(const std::shared_ptr<Exchange
   MHD_suspend_connection(connection);
   // The route may answer on this thread or any other, now or later.
   std::weak_ptr<Exchange> weak = exchange;
+  exchange->request.client_gone = [gate = gate, weak]() {
+    std::shared_ptr<Exchange> held = weak.lock();
+    if (!held) return true;
+    std::lock_guard lock(gate->mutex);
+    if (!held->open || !gate->waiting.count(held)) return true;
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(held->connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (!info) return false;
+    // A closed connection reads as end of stream; a live one has nothing to read or a
+    // pipelined next request.
+    char next = 0;
+    const ssize_t got = recv(info->connect_fd, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  };
   (*exchange->route)(std::move(exchange->request), [gate = gate, weak](site_store::SiteResponse answer) {
     std::shared_ptr<Exchange> exchange = weak.lock();
     if (!exchange) return;

@@ -28,6 +28,9 @@ struct ProxyRequest {
   std::string url;  // absolute: "http://" + host + path (the path still percent-encoded)
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
+  // True once the client has closed the connection (a suspended connection is not
+  // watched by the server, so this looks at the socket); callable from any thread.
+  std::function<bool()> client_gone;
 };
 
 // Answers a request, now or later, from any thread; `respond` must be called exactly once.

@@ -1,13 +1,40 @@
-// Writes the classical readings table for the page: <site>/pinyin/readings.json, an
-// object from phrase to its readings (one syllable per character, space-separated),
-// read from the content folder's classical-readings.tsv.
+// Writes the classical readings for the page's reading engine into the built site:
+//   <site>/pinyin/readings.json        { phrases: { phrase: "syllables" }, rules: [...] }
+//   <site>/pinyin/readings-engine.js   the engine (runtime/), a page module
+// from the content folder's classical-readings.tsv (phrases) and
+// classical-reading-rules.tsv (a character in a context). The build stops on an entry
+// whose phrase or rule no longer occurs in the course, or whose reading no dictionary of
+// the Unicode Han database records for that character.
 // Usage: node build_readings.mjs <content dir> <site dir>
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { readFileSync, readdirSync, existsSync } from 'node:fs';
+import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { writeIfChanged } from '../build_tools/write_if_changed.mjs';
+import { loadUnihanReadings } from './unihan.mjs';
 
+const here = dirname(fileURLToPath(import.meta.url));
 export const READINGS_FILE = 'classical-readings.tsv';
+export const RULES_FILE = 'classical-reading-rules.tsv';
+const HAN = /\p{Script=Han}/u;
+
+// Shorthands of the rules' contexts.
+const CONTEXT_WORDS = {
+  '{end}': '(?:[，。；：！？、”’」』）…—]|$)',
+  '{start}': '(?:^|[，。；：！？、“‘「『（]|\\s)',
+  '{han}': '\\p{Script=Han}',
+};
+
+function tsvLines(text, file, columns, handle) {
+  text.split('\n').forEach((line, i) => {
+    if (!line.trim() || line.startsWith('#')) return;
+    const fields = line.split('\t').map((f) => f.trim());
+    const where = `${file} line ${i + 1}`;
+    if (fields.length < columns || fields.slice(0, columns).some((f) => !f)) {
+      throw new Error(`${where}: ${columns} fields separated by tabs are needed`);
+    }
+    handle(fields, where);
+  });
+}
 
 // Lines: phrase TAB readings TAB source; "#" starts a comment line. Every entry needs a
 // source and one syllable per character, so a typo cannot shift readings onto the
@@ -29,8 +56,99 @@ export function parseReadings(text) {
   return readings;
 }
 
+// Lines: context TAB reading TAB source. The context is the character in 【】 with
+// what must stand before and after it, as regular expressions with the shorthands
+// {end} (punctuation or the end of the text), {start} and {han}: 则【见】{end}.
+export function parseRules(text) {
+  const rules = [];
+  tsvLines(text, RULES_FILE, 3, ([context, reading], where) => {
+    const m = /^(.*)【(.)】(.*)$/u.exec(context);
+    if (!m) throw new Error(`${where}: the context marks one character with 【】`);
+    const expand = (part) => part.replace(/\{\w+\}/g, (word) => {
+      if (!CONTEXT_WORDS[word]) throw new Error(`${where}: unknown shorthand ${word}`);
+      return CONTEXT_WORDS[word];
+    });
+    const rule = { id: context, char: m[2], reading, before: expand(m[1]), after: expand(m[3]) };
+    try {
+      new RegExp(`(${rule.before})${rule.char}(?=${rule.after})`, 'u');
+    } catch (e) {
+      throw new Error(`${where}: ${e.message}`);
+    }
+    if (/\s/.test(reading)) throw new Error(`${where}: a rule gives one syllable`);
+    if (rules.some((r) => r.id === context)) throw new Error(`${where}: "${context}" is listed twice`);
+    rules.push(rule);
+  });
+  return rules;
+}
+
 export function readReadings(contentDir) {
   return parseReadings(readFileSync(join(contentDir, READINGS_FILE), 'utf8'));
+}
+
+export function readData(contentDir) {
+  const rulesPath = join(contentDir, RULES_FILE);
+  return {
+    phrases: readReadings(contentDir),
+    rules: existsSync(rulesPath) ? parseRules(readFileSync(rulesPath, 'utf8')) : [],
+  };
+}
+
+// Every line of text the course shows: volume and lesson titles, day headings and
+// paragraphs, as { file, line, kind, text } (kind: title, heading, scripture, summary,
+// discussion, note or text).
+export function readCourseLines(contentDir) {
+  const out = [];
+  const volumes = readdirSync(contentDir).filter((d) => /^vellomiratheon-\d\d$/.test(d)).sort();
+  for (const volume of volumes) {
+    for (const name of readdirSync(join(contentDir, volume)).filter((f) => f.endsWith('.txt')).sort()) {
+      const file = `${volume}/${name}`;
+      let inBody = false;
+      readFileSync(join(contentDir, file), 'utf8').split('\n').forEach((raw, i) => {
+        const line = raw.trim();
+        if (!line) return;
+        if (!inBody) {
+          if (line === '---') inBody = true;
+          else if (line.startsWith('title:')) out.push({ file, line: i + 1, kind: 'title', text: line.slice(6).trim() });
+          return;
+        }
+        let m;
+        if ((m = /^##\s*(.*)$/.exec(line))) out.push({ file, line: i + 1, kind: 'heading', text: m[1] });
+        else if ((m = /^\{(\w+)\}\s*(.*)$/.exec(line))) out.push({ file, line: i + 1, kind: m[1], text: m[2] });
+        else out.push({ file, line: i + 1, kind: 'text', text: line });
+      });
+    }
+  }
+  return out;
+}
+
+// Entries that no longer apply anywhere in the course, as messages.
+export function staleEntries(data, lines) {
+  const texts = lines.map((l) => l.text);
+  const stale = [];
+  for (const phrase of Object.keys(data.phrases)) {
+    if (!texts.some((t) => t.includes(phrase))) stale.push(`${READINGS_FILE}: "${phrase}" no longer occurs in the course`);
+  }
+  for (const rule of data.rules) {
+    const pattern = new RegExp(`(${rule.before})${rule.char}(?=${rule.after})`, 'u');
+    if (!texts.some((t) => pattern.test(t))) stale.push(`${RULES_FILE}: "${rule.id}" no longer matches the course`);
+  }
+  return stale;
+}
+
+// Readings that no dictionary records for their character, as messages.
+export function unattestedReadings(data, unihan) {
+  const wrong = [];
+  const check = (ch, reading, where) => {
+    if (!HAN.test(ch)) return;
+    const known = unihan.readingsOf(ch);
+    if (!known.has(reading.normalize('NFC'))) wrong.push(`${where}: ${ch} ${reading} is not a recorded reading (${[...known].join(' ') || 'none'})`);
+  };
+  for (const [phrase, reading] of Object.entries(data.phrases)) {
+    const syllables = reading.split(' ');
+    [...phrase].forEach((ch, i) => check(ch, syllables[i], `${READINGS_FILE} "${phrase}"`));
+  }
+  for (const rule of data.rules) check(rule.char, rule.reading, `${RULES_FILE} "${rule.id}"`);
+  return wrong;
 }
 
 function main() {
@@ -39,14 +157,18 @@ function main() {
     console.error('usage: node build_readings.mjs <content dir> <site dir>');
     process.exit(2);
   }
-  let json;
+  let data;
   try {
-    json = JSON.stringify(readReadings(contentDir));
+    data = readData(contentDir);
+    const problems = [...staleEntries(data, readCourseLines(contentDir)), ...unattestedReadings(data, loadUnihanReadings())];
+    if (problems.length) throw new Error(problems.join('\n'));
   } catch (e) {
     console.error(`build_readings.mjs: ${e.message}`);
     process.exit(1);
   }
-  writeIfChanged(join(siteDir, 'pinyin', 'readings.json'), json);
+  writeIfChanged(join(siteDir, 'pinyin', 'readings.json'), JSON.stringify(data));
+  writeIfChanged(join(siteDir, 'pinyin', 'readings-engine.js'), readFileSync(join(here, 'runtime', 'readings-engine.js'), 'utf8'));
+  console.log(`classical readings: ${Object.keys(data.phrases).length} phrases, ${data.rules.length} rules`);
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) main();

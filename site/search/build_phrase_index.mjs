@@ -19,8 +19,9 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 import * as OpenCC from 'opencc-js';
-import { pinyin, customPinyin } from 'pinyin-pro';
-import { readReadings } from '../pinyin/build_readings.mjs';
+import * as pinyinLibrary from 'pinyin-pro';
+import { readData } from '../pinyin/build_readings.mjs';
+import { createReadingsEngine, toneless } from '../pinyin/runtime/readings-engine.js';
 import { writeIfChanged } from '../build_tools/write_if_changed.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -123,19 +124,19 @@ export function buildPhraseTable(siteDir) {
   return { table: { paragraphs, lessons }, passages: [...passages].sort((a, b) => a - b) };
 }
 
-// Toneless syllables of the Han characters of `text`, with the classical readings
-// (registered beforehand) applied by phrase.
-export function passageSyllables(text) {
-  return pinyin(text, { type: 'all', toneType: 'none', v: true })
-    .filter((item) => HAN.test(item.origin))
-    .map((item) => (item.isZh && item.pinyin ? item.pinyin.toLowerCase() : '-'))
+// Toneless syllables ("lv" for lǜ) of the Han characters of `text`, read by the page's
+// reading engine with the course's classical readings.
+export function passageSyllables(engine, text) {
+  return engine.readingsOf(text)
+    .filter((entry) => HAN.test(entry.text))
+    .map((entry) => (entry.reading ? toneless(entry.reading) : '-'))
     .join(' ');
 }
 
-export function buildPinyinTable(table, passages, readings) {
-  customPinyin(readings);
+export function buildPinyinTable(table, passages, data) {
+  const engine = createReadingsEngine(pinyinLibrary, data);
   return {
-    syllables: passages.map((p) => [p, passageSyllables(table.paragraphs[p])]).filter(([, syllables]) => syllables),
+    syllables: passages.map((p) => [p, passageSyllables(engine, table.paragraphs[p])]).filter(([, syllables]) => syllables),
   };
 }
 
@@ -150,7 +151,7 @@ function main() {
   try {
     const built = buildPhraseTable(siteDir);
     table = built.table;
-    pinyinTable = buildPinyinTable(table, built.passages, readReadings(contentDir));
+    pinyinTable = buildPinyinTable(table, built.passages, readData(contentDir));
   } catch (e) {
     console.error(`build_phrase_index.mjs: ${e.message}`);
     process.exit(1);

@@ -1,18 +1,21 @@
-// Pinyin for learners: the toolbar button's ruby over the passage, kept across pages,
-// restarts and the script switch; the classical readings table read in the course's own
-// passages; the pop-over with the reading of a selection; and pinyin search.
+// Pinyin for learners: the toolbar button's ruby over the lesson text, kept across pages,
+// restarts and the script switch; the classical readings (phrases and rules) read in the
+// page, Simplified and Traditional; the pop-over with the reading of a selection; and
+// pinyin search.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { useSiteBrowser, openPage, pressKey } from './harness.mjs';
-import { pinyin, customPinyin } from 'pinyin-pro';
+import { fileURLToPath } from 'node:url';
+import * as pinyinLibrary from 'pinyin-pro';
 import { lessons } from './support/course-text.mjs';
 import { random, SEED } from './support/search-queries.mjs';
-import { parseReadings } from '../../site/pinyin/build_readings.mjs';
+import { readData } from '../../site/pinyin/build_readings.mjs';
+import { createReadingsEngine, toneless } from '../../site/pinyin/runtime/readings-engine.js';
 
 const LESSON = '/vellomiratheon/vellomiratheon-01/2696.html';
 const NEXT_LESSON = '/vellomiratheon/vellomiratheon-01/2698.html';
-const READINGS = parseReadings(readFileSync(new URL('../../site/content/classical-readings.tsv', import.meta.url), 'utf8'));
+const DATA = readData(fileURLToPath(new URL('../../site/content', import.meta.url)));
+const READINGS = DATA.phrases;
 
 const site = useSiteBrowser();
 
@@ -35,6 +38,15 @@ function readingsOfPhrase(pairs, phrase) {
   return null;
 }
 
+function allReadingsOfPhrase(pairs, phrase) {
+  const chars = [...phrase];
+  const out = [];
+  for (let i = 0; i + chars.length <= pairs.length; i++) {
+    if (chars.every((c, k) => pairs[i + k][0] === c)) out.push(pairs.slice(i, i + chars.length).map((p) => p[1]).join(' '));
+  }
+  return out;
+}
+
 const passageText = (page) => page.evaluate(() => [...document.querySelectorAll('.markdown-section h1, .markdown-section h2, .markdown-section p')]
   .map((e) => e.textContent).join('\n'));
 
@@ -54,9 +66,22 @@ test('the button after the script switch shows ruby over the passage and hides i
   await waitForRuby(page, true);
   const pairs = await rubyPairs(page);
   assert.equal(readingsOfPhrase(pairs, '学而时习之'), 'xué ér shí xí zhī');
-  // Headings and scripture carry ruby; the lesson's own notes do not.
-  assert.equal(await page.locator('.markdown-section h2 .pinyin-ruby').count() > 0, true);
-  assert.equal(await page.locator('.markdown-section p:not(.has-vivid-cyan-blue-color) .pinyin-ruby').count(), 0);
+  // Every Han character of the lesson text, titles included, stands under a reading.
+  const bare = await page.evaluate(() => {
+    const left = [];
+    for (const block of document.querySelectorAll('.markdown-section h1, .markdown-section h2, .markdown-section p')) {
+      const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+      for (let node; (node = walker.nextNode());) {
+        if (node.parentNode.closest('ruby, .sa-last-update-time')) continue;
+        left.push(...(node.nodeValue.match(/\p{Script=Han}/gu) || []));
+      }
+    }
+    const empty = [...document.querySelectorAll('.markdown-section ruby rt')].filter((rt) => !rt.textContent.trim()).length;
+    return { left: left.join(''), empty };
+  });
+  assert.deepEqual(bare, { left: '', empty: 0 });
+  assert.ok(await page.locator('.markdown-section h1 .pinyin-ruby').count() > 0);
+  assert.ok(await page.locator('.markdown-section p:not(.has-vivid-cyan-blue-color) .pinyin-ruby').count() > 0);
   assert.equal(await page.evaluate(() => localStorage.getItem('vellomira-pinyin')), 'on');
 
   await page.click('.pinyin-btn');
@@ -135,11 +160,12 @@ test('the classical readings table is read in the passages that hold its phrases
   await openPage(site.browser, LESSON, { page });
   await page.evaluate(() => localStorage.setItem('vellomira-pinyin', 'on'));
   for (const [phrase, reading] of Object.entries(READINGS)) {
-    const lesson = course.find((l) => l.days.some((d) => d.text.split('\n').some((line) => line.startsWith('{scripture}') && line.includes(phrase))));
-    assert.ok(lesson, `"${phrase}" stands in a passage of the course`);
+    const lesson = course.find((l) => l.days.some((d) => d.text.includes(phrase)));
+    if (!lesson) continue; // a volume or lesson title: read through the engine below
     await openPage(site.browser, lesson.path, { page });
     await waitForRuby(page, true);
-    assert.equal(readingsOfPhrase(await rubyPairs(page), phrase), reading, `${phrase} in ${lesson.path}`);
+    // Any of its places: a longer phrase holding it (知者乐 in 知者乐水) reads its own way.
+    assert.ok(allReadingsOfPhrase(await rubyPairs(page), phrase).includes(reading), `${phrase} in ${lesson.path}`);
   }
   // The same characters outside those phrases keep their common readings.
   await openPage(site.browser, LESSON, { page });
@@ -151,6 +177,77 @@ test('the classical readings table is read in the passages that hold its phrases
     assert.ok(readings && readings.split(' ').includes(expected), `${phrase}: ${readings}`);
   }
   await page.evaluate(() => localStorage.setItem('vellomira-pinyin', 'off'));
+  await page.close();
+});
+
+// Phrases of the course -> the reading of the marked character, one or more for each
+// rule and each kind of table entry, with modern defaults that must stay.
+const CLASSICAL = [
+  // rules
+  ['【曾】子曰', 'zēng'], ['【曾】是以为孝乎', 'zēng'], ['尔何【曾】比予于管仲', 'zēng'], ['【曾】孙来止', 'zēng'],
+  ['吾日三【省】吾身', 'xǐng'], ['退而【省】其私', 'xǐng'],
+  ['巧言令色，【鲜】矣仁', 'xiǎn'],
+  ['天下有道则【见】，无道则隐', 'xiàn'],
+  ['其为仁之本【与】！', 'yú'], ['求之与，抑与之【与】？', 'yú'],
+  ['君子去仁，【恶】乎成名', 'wū'], ['是人之所【恶】也', 'wù'], ['【恶】不仁者', 'wù'],
+  ['然而不【王】者，未之有也', 'wàng'], ['【王】天下有三重焉', 'wàng'],
+  ['饭疏【食】饮水', 'sì'], ['杀鸡为黍而【食】之', 'sì'],
+  ['诲【女】知之乎', 'rǔ'], ['【女】奚不曰', 'rǔ'],
+  ['唐·张【说】', 'yuè'], ['子路不【说】', 'yuè'], ['近者【说】，远者来', 'yuè'], ['【说】而不绎', 'yuè'],
+  ['游【说】诸侯', 'shuì'], ['【说】大人，则藐之', 'shuì'],
+  ['【乐】正子见孟子', 'yuè'], ['王鼓【乐】于此', 'yuè'],
+  ['【夫】仁者，己欲立而立人', 'fú'], ['今【夫】水', 'fú'], ['逝者如斯【夫】！', 'fú'],
+  ['天生德于【予】', 'yú'], ['吾【语】女', 'yù'], ['薄言【还】归', 'huán'], ['往而不【还】。', 'huán'],
+  ['万【乘】之国', 'shèng'], ['五十者可以【衣】帛矣', 'yì'], ['解衣【衣】我', 'yì'], ['【雨】雪霏霏', 'yù'],
+  ['以其子【妻】之', 'qì'], ['多见而【识】之', 'zhì'], ['贤者【识】其大者', 'zhì'], ['【叶】公问政', 'shè'],
+  ['【朝】辞白帝彩云间', 'zhāo'], ['今【朝】有酒今朝醉', 'zhāo'], ['不【好】犯上', 'hào'],
+  ['【燕】王', 'yān'], ['齐人伐【燕】', 'yān'],
+  // table entries: a phrase, a name, a reading school editions settle, a phrase inside a longer one
+  ['不亦【说】乎', 'yuè'], ['其为人也孝【弟】', 'tì'], ['是【知】也', 'zhì'], ['知者【乐】水', 'yào'],
+  ['知者【乐】，仁者寿', 'lè'], ['【单】于', 'chán'], ['【阿】房宫赋', 'ē'], ['鬓毛【衰】', 'cuī'],
+  ['【将】进酒', 'qiāng'], ['道千【乘】之国', 'shèng'],
+  // modern defaults outside those contexts
+  ['不亦【乐】乎', 'lè'], ['【与】朋友交', 'yǔ'], ['【见】贤思齐焉', 'jiàn'], ['【曾】经沧海难为水', 'céng'],
+  ['弟子入则孝，出则弟', 'tì'], ['大【夫】', 'fū'], ['树【叶】', 'yè'], ['【朝】廷', 'cháo'],
+];
+
+// The engine's reading of each case's marked character, as the page computes it.
+function pageReadings(page, texts) {
+  return page.evaluate((all) => window.vellomiraReadings.load().then((engine) => all.map((text) => {
+    const at = [...text].indexOf('【');
+    const plain = text.replace(/[【】]/g, '');
+    return at < 0 ? engine.readingsOf(plain).map((e) => e.reading) : engine.readingsOf(plain)[at].reading;
+  })), texts);
+}
+
+test('classical readings by phrase and by rule, in Simplified and after the script switch', async () => {
+  const page = await openPage(site.browser, LESSON);
+  const expected = CLASSICAL.map(([text, reading]) => (text.includes('【') ? reading : null));
+  const got = await pageReadings(page, CLASSICAL.map(([text]) => text));
+  const wrong = CLASSICAL.filter(([text], i) => expected[i] !== null && got[i] !== expected[i]).map(([text, r]) => `${text}: ${got[CLASSICAL.findIndex((c) => c[0] === text)]} ≠ ${r}`);
+  assert.deepEqual(wrong, []);
+  // The one case without a mark: the last 弟 only.
+  const last = got[CLASSICAL.findIndex(([text]) => text === '弟子入则孝，出则弟')];
+  assert.deepEqual([last[0], last.at(-1)], ['dì', 'tì']);
+  // Every rule is seen in the page, over the course's text, as the build saw it.
+  assert.equal(await page.evaluate(() => fetch('/pinyin/readings.json').then((r) => r.json()).then((d) => d.rules.length)), DATA.rules.length);
+
+  // Traditional glyphs, in the ruby and through the engine.
+  await page.click('.pinyin-btn');
+  await waitForRuby(page, true);
+  await page.click('.opencc-btn');
+  await page.waitForFunction(() => document.querySelector('.markdown-section h1').textContent.includes('學'), null, { timeout: 30000 });
+  await waitForRuby(page, true);
+  const pairs = await rubyPairs(page);
+  const inRuby = [['曾子曰', 'zēng zǐ yuē'], ['吾日三省吾身', 'wú rì sān xǐng wú shēn'], ['鮮矣仁', 'xiǎn yǐ rén'], ['其為仁之本與', 'qí wéi rén zhī běn yú'], ['不亦說乎', 'bù yì yuè hū']];
+  for (const [phrase, reading] of inRuby) assert.equal(readingsOfPhrase(pairs, phrase), reading, phrase);
+  const traditional = ['【葉】公問政', '知者【樂】水', '天下有道則【見】', '【惡】不仁者', '子路不【說】'];
+  assert.deepEqual(await pageReadings(page, traditional), ['shè', 'yào', 'xiàn', 'wù', 'yuè']);
+
+  await page.click('.opencc-btn');
+  await page.waitForFunction(() => document.querySelector('.markdown-section h1').textContent.includes('学'), null, { timeout: 30000 });
+  await page.click('.pinyin-btn');
+  await waitForRuby(page, false);
   await page.close();
 });
 
@@ -206,7 +303,7 @@ test('a selection shows its reading in a pop-over, closed by Escape or a click e
 // Pinyin queries for passages drawn with a fixed seed: a run of 4 to 6 characters of a
 // passage line that only one lesson's passage holds, typed in several ways.
 function pinyinQueries(count) {
-  customPinyin(READINGS);
+  const engine = createReadingsEngine(pinyinLibrary, DATA);
   const rand = random(SEED);
   const course = lessons().map((l) => ({
     path: l.path,
@@ -224,8 +321,8 @@ function pinyinQueries(count) {
     const start = Math.floor(rand() * (chars.length - length + 1));
     const phrase = chars.slice(start, start + length).join('');
     if (course.filter((l) => l.passage.some((line) => line.includes(phrase))).length !== 1) continue;
-    const marked = pinyin(phrase, { type: 'array' });
-    const plain = pinyin(phrase, { type: 'array', toneType: 'none' });
+    const marked = engine.readingsOf(phrase).map((e) => e.reading);
+    const plain = marked.map(toneless);
     out.push({ phrase, lesson: lesson.path, forms: { marked: marked.join(' '), toneless: plain.join(' '), joined: plain.join(''), initials: plain.map((s) => s[0]).join('') } });
   }
   return out;

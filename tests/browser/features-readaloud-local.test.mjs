@@ -1,6 +1,7 @@
 // Read-aloud without a network: when both remote endpoints refuse connections, the
 // reader's own voice (served by our site server as in the reader window) speaks the
-// lesson; with a remote endpoint working it is never asked.
+// lesson, sent as tone-numbered pinyin from the page's reading engine with the run's
+// own token; with a remote endpoint working it is never asked.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -15,6 +16,8 @@ const LESSON = '/vellomiratheon/vellomiratheon-01/2657.html';
 const BUTTON = '.book-header a[aria-label="语音播报"]';
 
 const site = useSiteServer();
+// Only syllables with their tone and the pauses: nothing else reaches the voice.
+const PINYIN_ONLY = /^[a-z]+[1-5]([,.]? [a-z]+[1-5])*[,.]?$/;
 
 // The fields of a WAV answer: its header tags and how long it plays.
 function wavInfo(bytes) {
@@ -69,7 +72,7 @@ async function until(condition, timeoutMs = 30000) {
 }
 
 // The local voice asked from the page itself, with the page's own request.
-function askLocalVoice(page, input, { token = TOKEN } = {}) {
+function askLocalVoice(page, input, { token = site.server.voiceToken } = {}) {
   return page.evaluate(async ([url, text, bearer]) => {
     const headers = { 'Content-Type': 'application/json' };
     if (bearer) headers.Authorization = `Bearer ${bearer}`;
@@ -105,8 +108,10 @@ describe('both remote endpoints refusing connections', () => {
       );
       assert.ok(answer.wav.seconds > 0.5, JSON.stringify(answer.wav));
     }
-    const title = await page.evaluate(() => document.querySelector('.markdown-section h1').textContent.trim());
-    assert.ok(first.input.startsWith(title), 'the first group starts with the lesson title');
+    const title = await page.evaluate(() => window.vellomiraReadings.load()
+      .then((engine) => engine.speechPinyin(document.querySelector('.markdown-section h1').textContent.trim())));
+    for (const answer of [first, second]) assert.match(answer.input, PINYIN_ONLY);
+    assert.ok(first.input.startsWith(title), `the first group starts with the lesson title: ${first.input}`);
     assert.ok(first.input.length <= second.input.length, 'the first group is the short one');
 
     // A press stops; the next replays from the first group without asking again.
@@ -120,38 +125,97 @@ describe('both remote endpoints refusing connections', () => {
     await page.close();
   });
 
+  test('the group being spoken is highlighted and in view, moves on with the voice, and a stop clears it', async () => {
+    const page = await browser.newPage();
+    // Played sixteen times as fast, so that the first group ends within the test.
+    await page.addInitScript(() => {
+      const play = HTMLMediaElement.prototype.play;
+      HTMLMediaElement.prototype.play = function () {
+        this.playbackRate = 16;
+        return play.call(this);
+      };
+    });
+    await openPage(browser, LESSON, { page });
+    await page.waitForSelector(BUTTON);
+    const highlighted = () => page.evaluate(() => {
+      const h = CSS.highlights.get('vellomira-reading');
+      return h ? [...h].map((r) => r.toString()).join('') : null;
+    });
+    await page.click(BUTTON);
+    await page.waitForFunction(() => CSS.highlights.has('vellomira-reading'), null, { timeout: 30000 });
+    const first = await highlighted();
+    const title = await page.evaluate(() => document.querySelector('.markdown-section h1').textContent.trim());
+    assert.ok(first.startsWith(title), first);
+    await page.waitForFunction((before) => {
+      const h = CSS.highlights.get('vellomira-reading');
+      return h && [...h].map((r) => r.toString()).join('') !== before;
+    }, first, { timeout: 60000 });
+    const second = await highlighted();
+    assert.ok(second && second !== first, second);
+    assert.ok(await page.evaluate(() => {
+      const rect = [...CSS.highlights.get('vellomira-reading')][0].getBoundingClientRect();
+      return rect.bottom > 0 && rect.top < window.innerHeight;
+    }), 'the group is in view');
+    // A press while it plays (not while the next group loads) stops and clears it.
+    for (let pressed = false; !pressed;) {
+      pressed = await page.evaluate((selector) => {
+        const icon = document.querySelector(selector + ' i');
+        if (!icon.classList.contains('fa-stop')) return false;
+        document.querySelector(selector).click();
+        return true;
+      }, BUTTON);
+      if (!pressed) await page.waitForTimeout(20);
+    }
+    await waitForIcon(page, 'fa-volume-up');
+    assert.equal(await page.evaluate(() => CSS.highlights.has('vellomira-reading')), false);
+    await page.close();
+  });
+
   test('the local voice: longer text, longer audio; no token or a wrong one, refused', async () => {
     const page = await openPage(browser, LESSON);
-    const short = await askLocalVoice(page, '学而时习之。');
-    const long = await askLocalVoice(page, '学而时习之，不亦说乎？有朋自远方来，不亦乐乎？人不知而不愠，不亦君子乎？');
+    const short = await askLocalVoice(page, 'xue2 er2 shi2 xi2 zhi1.');
+    const long = await askLocalVoice(page, 'xue2 er2 shi2 xi2 zhi1, bu4 yi4 yue4 hu1? you3 peng2 zi4 yuan3 fang1 lai2, bu4 yi4 le4 hu1? ren2 bu4 zhi1 er2 bu4 yun4, bu4 yi4 jun1 zi3 hu1?');
     assert.equal(short.status, 200);
     assert.equal(short.type, 'audio/wav');
     assert.ok(wavInfo(long.bytes).seconds > 2 * wavInfo(short.bytes).seconds,
       `${wavInfo(short.bytes).seconds} s vs ${wavInfo(long.bytes).seconds} s`);
 
-    assert.equal((await askLocalVoice(page, '学而时习之。', { token: null })).status, 401);
-    assert.equal((await askLocalVoice(page, '学而时习之。', { token: '000000' })).status, 401);
+    // The token is this run's secret, not the remote service's built-in one.
+    assert.equal((await askLocalVoice(page, 'xue2 er2.', { token: null })).status, 401);
+    assert.equal((await askLocalVoice(page, 'xue2 er2.', { token: '000000' })).status, 401);
+    assert.equal((await askLocalVoice(page, 'xue2 er2.', { token: TOKEN })).status, 401);
+    // Han text or English words are not spoken at all.
+    assert.equal((await askLocalVoice(page, '学而时习之。')).status, 400);
+    assert.equal((await askLocalVoice(page, 'hello world.')).status, 400);
     await page.close();
   });
 
-  test('another origin cannot use the local voice', async () => {
-    const page = await browser.newPage();
-    await page.goto('about:blank');
-    const outcome = await page.evaluate(async ([url, bearer]) => {
-      try {
-        const response = await fetch(url, {
-          method: 'POST',
-          headers: { Authorization: `Bearer ${bearer}`, 'Content-Type': 'application/json' },
-          body: JSON.stringify({ input: '学而时习之。' }),
-        });
-        return `status ${response.status}`;
-      } catch (e) {
-        return 'refused';
-      }
-    }, [LOCAL_ENDPOINT, TOKEN]);
-    assert.equal(outcome, 'refused');
+  test('sentences -> the pinyin the voice is handed: classical readings, numbers, Latin, Traditional', async () => {
+    const page = await openPage(browser, LESSON);
+    const speech = (texts) => page.evaluate((all) => window.vellomiraReadings.load()
+      .then((engine) => all.map((text) => engine.speechPinyin(text))), texts);
+    const cases = [
+      ['子曰：“学而时习之，不亦说乎？”', 'zi3 yue1, xue2 er2 shi2 xi2 zhi1, bu4 yi4 yue4 hu1.'],
+      ['其为人也孝弟', 'qi2 wei2 ren2 ye3 xiao4 ti4'],
+      ['道千乘之国', 'dao4 qian1 sheng4 zhi1 guo2'],
+      ['曾子曰：吾日三省吾身。', 'zeng1 zi3 yue1, wu2 ri4 san1 xing3 wu2 shen1.'],
+      ['今天的经文共80字。', 'jin1 tian1 de5 jing1 wen2 gong4 ba1 shi2 zi4.'],
+      ['2025年，第105课', 'er4 ling2 er4 wu3 nian2, di4 yi1 bai3 ling2 wu3 ke4'],
+      ['用Python读三遍！', 'yong4 du2 san1 bian4.'],
+      ['《论语·学而》', 'lun2 yu3 xue2 er2'],
+    ];
+    assert.deepEqual(await speech(cases.map(([text]) => text)), cases.map(([, pinyin]) => pinyin));
+
+    // Traditional glyphs after the script switch are read as their Simplified forms.
+    await page.click('.opencc-btn');
+    await page.waitForFunction(() => document.querySelector('.markdown-section h1').textContent.includes('課'), null, { timeout: 30000 });
+    assert.deepEqual(await speech(['不亦說乎', '葉公問政', '其為仁之本與！']),
+      ['bu4 yi4 yue4 hu1', 'she4 gong1 wen4 zheng4', 'qi2 wei2 ren2 zhi1 ben3 yu2.']);
+    await page.click('.opencc-btn');
+    await page.waitForFunction(() => document.querySelector('.markdown-section h1').textContent.includes('课'), null, { timeout: 30000 });
     await page.close();
   });
+
 });
 
 describe('a remote endpoint working', () => {
@@ -180,6 +244,23 @@ describe('a remote endpoint working', () => {
     assert.deepEqual(localRequests, []);
     assert.deepEqual(seen.local, []);
     assert.deepEqual(seen.alerts, []);
+    await page.close();
+  });
+
+  test('with pinyin ruby shown, the service gets each character once, without the readings', async () => {
+    const { page } = await openLesson(browser);
+    await page.click('.pinyin-btn');
+    await page.waitForSelector('.markdown-section h1 ruby');
+    const asked = speech.requests.length;
+    await page.click(BUTTON);
+    await waitForIcon(page, 'fa-stop');
+    const sent = speech.requests.slice(asked).find((r) => r.host === REMOTE_HOSTS[1]);
+    assert.ok(sent, 'the fallback was asked');
+    const title = await page.evaluate(() => [...document.querySelector('.markdown-section h1 .pinyin-ruby').childNodes]
+      .map((n) => (n.nodeName === 'RUBY' ? n.firstChild.nodeValue : n.textContent)).join('').trim());
+    assert.ok(sent.body.input.startsWith(title), sent.body.input.slice(0, 40));
+    assert.doesNotMatch(sent.body.input, /[a-zāáǎàēéěèīíǐìōóǒòūúǔùǖǘǚǜ]{2,}/, 'no pinyin in the text');
+    await page.evaluate(() => localStorage.setItem('vellomira-pinyin', 'off'));
     await page.close();
   });
 });

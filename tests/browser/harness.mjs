@@ -77,18 +77,29 @@ export async function startSiteServer(executable = process.env.VELLOMIRA_SITE_SE
       clearTimeout(timer);
       reject(new Error(`${executable} ended with status ${code} before listening`));
     });
-    lines.once('line', (line) => {
-      clearTimeout(timer);
-      const match = /^listening on 127\.0\.0\.1:(\d+)$/.exec(line.trim());
-      if (match) resolve(Number(match[1]));
-      else reject(new Error(`unexpected first line from ${executable}: ${line}`));
+    // "listening on 127.0.0.1:PORT", then "voice token TOKEN".
+    const seen = [];
+    lines.on('line', (line) => {
+      if (seen.length >= 2) return; // keep draining stdout
+      seen.push(line.trim());
+      const listening = /^listening on 127\.0\.0\.1:(\d+)$/.exec(seen[0]);
+      if (!listening) {
+        clearTimeout(timer);
+        reject(new Error(`unexpected first line from ${executable}: ${seen[0]}`));
+      } else if (seen.length === 2) {
+        clearTimeout(timer);
+        const token = /^voice token ([0-9a-f]+)$/.exec(seen[1]);
+        if (token) resolve({ port: Number(listening[1]), voiceToken: token[1] });
+        else reject(new Error(`unexpected second line from ${executable}: ${seen[1]}`));
+      }
     });
   });
   child.removeAllListeners('exit');
-  lines.on('line', () => {}); // keep draining stdout
   return {
-    port,
-    proxy: `http://127.0.0.1:${port}`,
+    port: port.port,
+    // The local voice's secret of this run, which the reader hands its own pages.
+    voiceToken: port.voiceToken,
+    proxy: `http://127.0.0.1:${port.port}`,
     stop: () =>
       new Promise((resolve) => {
         if (child.exitCode !== null || child.signalCode !== null) return resolve();
@@ -116,6 +127,14 @@ export async function launchBrowser(server, options = {}) {
     ...(options.userAgent ? { userAgent: options.userAgent } : {}),
     ...(options.contextOptions || {}),
   });
+  // As the reader's window does: the token for the app origin's top frame only.
+  if (!options.withoutVoiceToken) {
+    await context.addInitScript(({ origin, token }) => {
+      if (window.top === window && location.origin === origin) {
+        Object.defineProperty(window, '__vellomiraVoiceToken', { value: token, enumerable: false, configurable: false, writable: false });
+      }
+    }, { origin: ORIGIN, token: server.voiceToken });
+  }
   return {
     context,
     profileDir,

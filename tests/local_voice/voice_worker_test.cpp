@@ -86,5 +86,52 @@ TEST(VoiceWorker, DestroyingItCutsTheRunningSynthesisShortAndDropsTheWaitingOnes
   EXPECT_EQ(others.load(), 0);
 }
 
+TEST(VoiceWorker, AFullQueueRefusesMoreWorkAndNeverCallsBack) {
+  // The running job signals once it has started (its first "abandoned" question), then
+  // stays under way until the test lets it go.
+  std::promise<void> started;
+  std::atomic<bool> started_once{false}, release{false};
+  std::string lesson;
+  while (lesson.size() < 60000) lesson += "xue2 er2 shi2 xi2 zhi1, bu4 yi4 yue4 hu1. ";
+  std::promise<std::string> first;
+  std::atomic<int> refused_calls{0};
+  VoiceWorker worker(2);
+  ASSERT_TRUE(worker.submit(
+      lesson, std::string(kMandarinVoice),
+      [&first](Result<std::vector<std::uint8_t>> wav) { first.set_value(wav.ok() ? "spoken" : wav.error().message); },
+      [&] {
+        if (!started_once.exchange(true)) started.set_value();
+        return release.load();
+      }));
+  started.get_future().wait();
+  // Two may wait; the third is refused at once.
+  auto waiting_one = speak(worker, "xue2 er2.");
+  auto waiting_two = speak(worker, "shi2 xi2.");
+  EXPECT_FALSE(worker.submit("zhi1.", std::string(kMandarinVoice),
+                             [&refused_calls](Result<std::vector<std::uint8_t>>) { ++refused_calls; }));
+  release = true;  // the long one is abandoned: cut short
+  EXPECT_EQ(first.get_future().get(), "the client has gone");
+  EXPECT_TRUE(waiting_one.get().ok);
+  EXPECT_TRUE(waiting_two.get().ok);
+  EXPECT_EQ(refused_calls.load(), 0);
+}
+
+TEST(VoiceWorker, AJobWhoseClientHasGoneIsNotSynthesized) {
+  VoiceWorker worker;
+  std::atomic<int> asked{0};
+  std::promise<std::string> gone;
+  worker.submit(
+      "xue2 er2 shi2 xi2 zhi1.", std::string(kMandarinVoice),
+      [&gone](Result<std::vector<std::uint8_t>> wav) { gone.set_value(wav.ok() ? "spoken" : wav.error().message); },
+      [&asked] {
+        ++asked;
+        return true;
+      });
+  EXPECT_EQ(gone.get_future().get(), "the client has gone");
+  EXPECT_EQ(asked.load(), 1) << "asked once, before any synthesis";
+  // The worker goes on with the next one.
+  EXPECT_TRUE(speak(worker, "xue2 er2.").get().ok);
+}
+
 }  // namespace
 }  // namespace vellomira::local_voice

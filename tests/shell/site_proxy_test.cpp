@@ -430,5 +430,38 @@ TEST_F(SiteProxyTest, AnswersTheRouteStillWorkingWhenTheServerStops) {
   EXPECT_EQ(waiting.read_answer(1000).find("too late"), std::string::npos);
 }
 
+TEST_F(SiteProxyTest, TellsARouteWhenItsClientHasHungUp) {
+  std::mutex mutex;
+  std::function<bool()> gone;
+  std::function<void(site_store::SiteResponse)> pending;
+  routes_["speech.vellomira.localhost"] = [&](ProxyRequest request, std::function<void(site_store::SiteResponse)> respond) {
+    std::lock_guard lock(mutex);
+    gone = std::move(request.client_gone);
+    pending = std::move(respond);
+  };
+  start();
+  auto waiting_for = [&](auto condition) {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard lock(mutex);
+        if (condition()) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  {
+    RawConnection client(server_->port());
+    client.send_text("POST http://speech.vellomira.localhost/v1/audio/speech HTTP/1.1\r\n"
+                     "Host: speech.vellomira.localhost\r\nContent-Length: 5\r\n\r\nhello");
+    ASSERT_TRUE(waiting_for([&] { return static_cast<bool>(gone); }));
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(gone()) << "the client is still there";
+  }  // the client hangs up
+  EXPECT_TRUE(waiting_for([&] { return gone(); }));
+  pending({200, {}, "nobody listens"});  // answering it anyway is harmless
+  EXPECT_EQ(fetch(kOrigin + "/static/app.js", proxy()).body, kScript);
+}
+
 }  // namespace
 }  // namespace vellomira::shell

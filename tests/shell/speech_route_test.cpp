@@ -29,11 +29,11 @@ namespace {
 using local_voice::kWavHeaderSize;
 
 const std::string kOrigin = "http://vellomira.localhost";
-const local_voice::SpeechEndpointSettings kBuiltIn = local_voice::built_in_speech_endpoint(kOrigin);
-const std::string kToken = kBuiltIn.token;
+const std::string kToken = local_voice::make_voice_token();
+const local_voice::SpeechEndpointSettings kBuiltIn = local_voice::built_in_speech_endpoint(kOrigin, kToken);
 const std::string kUrl = "http://" + kBuiltIn.host + kBuiltIn.path;
 const std::string kBody =
-    R"({"model":"tts-1","voice":"zh-CN-YunjianNeural","speed":1,"input":"学而时习之，不亦说乎。"})";
+    R"({"model":"tts-1","voice":"zh-CN-YunjianNeural","speed":1,"input":"xue2 er2 shi2 xi2 zhi1, bu4 yi4 yue4 hu1."})";
 const std::string kHome = "<!DOCTYPE html><html><body>home</body></html>";
 
 // The proxy as the reader starts it: the app origin and the local voice's route.
@@ -44,7 +44,7 @@ class Server {
     handler_ = std::make_unique<site_store::SiteRequestHandler>(*store_, kOrigin);
     SiteProxyOptions options;
     options.app_host = "vellomira.localhost";
-    add_speech_route(options, kOrigin);
+    add_speech_route(options, kOrigin, kToken);
     auto started = SiteProxyServer::start(*handler_, std::move(options));
     if (started) proxy_ = std::move(started).value();
   }
@@ -99,7 +99,9 @@ TEST_F(SpeechRouteTest, SpeaksThePageTextAsAWavForTheAppOrigin) {
   EXPECT_GT(seconds_of(reply.body), 1.0);
 
   Request longer;
-  longer.body = body_with_input("学而时习之，不亦说乎。有朋自远方来，不亦乐乎。人不知而不愠，不亦君子乎。");
+  longer.body = body_with_input(
+      "xue2 er2 shi2 xi2 zhi1, bu4 yi4 yue4 hu1. you3 peng2 zi4 yuan3 fang1 lai2, bu4 yi4 le4 hu1. "
+      "ren2 bu4 zhi1 er2 bu4 yun4, bu4 yi4 jun1 zi3 hu1.");
   const Reply more = send(server_.proxy(), longer);
   ASSERT_EQ(more.status, 200);
   EXPECT_GT(seconds_of(more.body), 2 * seconds_of(reply.body));
@@ -136,6 +138,11 @@ TEST_F(SpeechRouteTest, RefusesWhatIsNotTheSpeechRequestOfTheAppsPages) {
   const Case cases[] = {
       {"no token", with([](Request& r) { r.headers.erase(r.headers.begin() + 1); }), 401},
       {"wrong token", with([](Request& r) { r.headers[1] = "Authorization: Bearer 654321"; }), 401},
+      {"a token one digit off", with([](Request& r) {
+         std::string other = kToken;
+         other.back() = other.back() == '0' ? '1' : '0';
+         r.headers[1] = "Authorization: Bearer " + other;
+       }), 401},
       {"token without the scheme", with([](Request& r) { r.headers[1] = "Authorization: " + kToken; }), 401},
       {"another origin", with([](Request& r) { r.headers[0] = "Origin: http://elsewhere.example"; }), 403},
       {"no origin", with([](Request& r) { r.headers.erase(r.headers.begin()); }), 403},
@@ -148,6 +155,14 @@ TEST_F(SpeechRouteTest, RefusesWhatIsNotTheSpeechRequestOfTheAppsPages) {
       {"no input", with([](Request& r) { r.body = R"({"model":"tts-1"})"; }), 400},
       {"input not text", with([](Request& r) { r.body = R"({"input":42})"; }), 400},
       {"blank input", with([](Request& r) { r.body = body_with_input("  \\n "); }), 400},
+      // Only pinyin is spoken: Han text or English words alone leave nothing to say.
+      {"Han characters", with([](Request& r) { r.body = body_with_input("学而时习之"); }), 400},
+      {"English words", with([](Request& r) { r.body = body_with_input("hello world, read this."); }), 400},
+      {"more than a page", with([](Request& r) {
+         std::string text;
+         while (text.size() <= local_voice::kMaxSpeechRequestBytes) text += "xue2 er2 shi2 xi2 zhi1, ";
+         r.body = body_with_input(text);
+       }), 413},
       {"oversized body", with([](Request& r) { r.body = body_with_input(std::string(2 << 20, 'a')); }), 413},
   };
   for (const Case& c : cases) {
@@ -160,7 +175,7 @@ TEST_F(SpeechRouteTest, RefusesWhatIsNotTheSpeechRequestOfTheAppsPages) {
 
 TEST_F(SpeechRouteTest, ServesOtherRequestsWhileALongTextIsSpoken) {
   std::string lesson;
-  while (lesson.size() < 15000) lesson += "子曰：学而时习之，不亦说乎？有朋自远方来，不亦乐乎？人不知而不愠，不亦君子乎？";
+  while (lesson.size() < 15000) lesson += "zi3 yue1: xue2 er2 shi2 xi2 zhi1, bu4 yi4 yue4 hu1? ";
   std::mutex mutex;
   std::vector<std::string> finished;
   std::thread long_one([&] {
@@ -186,7 +201,7 @@ TEST_F(SpeechRouteTest, ServesOtherRequestsWhileALongTextIsSpoken) {
 
 TEST_F(SpeechRouteTest, AClientThatLeavesDuringSynthesisLeavesTheServerWell) {
   std::string text;
-  while (text.size() < 6000) text += "温故而知新，可以为师矣。";
+  while (text.size() < 6000) text += "wen1 gu4 er2 zhi1 xin1, ke3 yi3 wei2 shi1 yi3. ";
   Request impatient;
   impatient.body = body_with_input(text);
   impatient.timeout_ms = 50;

@@ -2,19 +2,25 @@
 // for pinyin search, and the matching of pinyin queries that the page runs over them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, mkdtempSync, mkdirSync, writeFileSync, existsSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import * as pinyinLibrary from 'pinyin-pro';
 import { siteDir, siteSource } from './site_fixture.mjs';
-import { parseReadings, readReadings } from '../../site/pinyin/build_readings.mjs';
+import { parseReadings, parseRules, readData } from '../../site/pinyin/build_readings.mjs';
+import { createReadingsEngine, toneNumbered } from '../../site/pinyin/runtime/readings-engine.js';
 import { PhraseIndex } from '../../site/search/runtime/phrase-index.js';
 import { PinyinIndex, pinyinLetters, excerptForSyllables } from '../../site/search/runtime/pinyin-match.js';
 
 const readJson = (path) => JSON.parse(readFileSync(join(siteDir, path), 'utf8'));
 
 test('the readings table: one syllable per character, a source per entry, no phrase twice', () => {
-  const table = readReadings(join(siteSource, 'content'));
-  assert.ok(Object.keys(table).length >= 10);
-  assert.deepEqual(readJson('pinyin/readings.json'), table);
+  const data = readData(join(siteSource, 'content'));
+  assert.ok(Object.keys(data.phrases).length >= 10 && data.rules.length >= 10);
+  assert.deepEqual(readJson('pinyin/readings.json'), data);
+  assert.equal(readFileSync(join(siteDir, 'pinyin/readings-engine.js'), 'utf8'),
+    readFileSync(join(siteSource, 'pinyin/runtime/readings-engine.js'), 'utf8'));
   assert.deepEqual(parseReadings('# note\n\n礼乐\tlǐ  yuè\t某书\n'), { 礼乐: 'lǐ yuè' });
   const errors = [
     ['礼乐\tlǐ\t某书', /line 1: 2 characters but 1 syllables/],
@@ -22,6 +28,85 @@ test('the readings table: one syllable per character, a source per entry, no phr
     ['礼乐\tlǐ yuè\t甲\n礼乐\tlǐ yuè\t乙', /line 2: "礼乐" is listed twice/],
   ];
   for (const [text, message] of errors) assert.throws(() => parseReadings(text), message, text);
+});
+
+test('the rules: a marked character in a context, one syllable, a source, a valid pattern', () => {
+  const [rule] = parseRules('# note\n则【见】{end}\txiàn\t某书\n');
+  assert.equal(rule.char, '见');
+  assert.equal(rule.before, '则');
+  assert.match('天下有道则见，', new RegExp(`(${rule.before})${rule.char}(?=${rule.after})`, 'u'));
+  const errors = [
+    ['则见\txiàn\t某书', /line 1: the context marks one character/],
+    ['则【见】\txiàn', /line 1: 3 fields/],
+    ['则【见】{stop}\txiàn\t某书', /unknown shorthand \{stop\}/],
+    ['则【见】(\txiàn\t某书', /line 1: .*(Unterminated|unterminated)/],
+    ['则【见】\txiàn jiàn\t某书', /one syllable/],
+    ['则【见】\txiàn\t甲\n则【见】\txiàn\t乙', /line 2: .* listed twice/],
+  ];
+  for (const [text, message] of errors) assert.throws(() => parseRules(text), message, text);
+});
+
+test('the engine: a phrase holds over a rule, the first rule over later ones, a rule over the default', () => {
+  const engine = createReadingsEngine(pinyinLibrary, {
+    phrases: { 曾子曰: 'céng zǐ yuē', 不亦说乎: 'bù yì yuè hū' },
+    rules: [
+      { id: 'a', char: '曾', reading: 'zēng', before: '', after: '子' },
+      { id: 'b', char: '曾', reading: 'céng', before: '', after: '' },
+      { id: 'c', char: '与', reading: 'yú', before: '', after: '[？！]' },
+    ],
+  });
+  const cases = [
+    ['曾子曰', ['céng', 'zǐ', 'yuē'], ['table', 'table', 'table']],
+    ['曾子', ['zēng', 'zǐ'], ['rule', 'default']],
+    ['何曾', ['hé', 'céng'], ['default', 'rule']],
+    ['本与！', ['běn', 'yú', null], ['default', 'rule', null]],
+    ['与朋友', ['yǔ', 'péng', 'yǒu'], ['default', 'default', 'default']],
+    ['A不亦说乎2', [null, 'bù', 'yì', 'yuè', 'hū', null], [null, 'table', 'table', 'table', 'table', null]],
+    ['𠀋一不', [null, 'yī', 'bù'], [null, 'default', 'default']],
+  ];
+  for (const [text, readings, kinds] of cases) {
+    const got = engine.readingsOf(text);
+    assert.deepEqual(got.map((e) => e.reading), readings, text);
+    assert.deepEqual(got.map((e) => e.why && e.why.kind), kinds, text);
+    assert.deepEqual(got.map((e) => e.text), [...text], text);
+  }
+  const numbered = [['yuè', 'yue4'], ['nǚ', 'nv3'], ['de', 'de5'], ['zhī', 'zhi1'], ['lǘ', 'lv2'], ['ér', 'er2']];
+  for (const [marked, expected] of numbered) assert.equal(toneNumbered(marked), expected, marked);
+});
+
+// Runs the build step over a one-lesson course with the given tables.
+function buildReadings({ phrases, rules }) {
+  const root = mkdtempSync(join(tmpdir(), 'readings-'));
+  const content = join(root, 'content');
+  mkdirSync(join(content, 'vellomiratheon-01'), { recursive: true });
+  writeFileSync(join(content, 'vellomiratheon-01', 'volume.txt'), 'title: 01·论语（上）\n');
+  writeFileSync(join(content, 'vellomiratheon-01', '1.txt'),
+    'title: 第一课：学而篇\nupdated: 2025-05-12 22:44:08\n---\n## 第一天：曾子\n{scripture} 子曰：“学而时习之，不亦说乎？”\n');
+  writeFileSync(join(content, 'classical-readings.tsv'), phrases);
+  writeFileSync(join(content, 'classical-reading-rules.tsv'), rules);
+  const run = spawnSync(process.execPath, [join(siteSource, 'pinyin/build_readings.mjs'), content, join(root, 'site')], { encoding: 'utf8' });
+  const written = existsSync(join(root, 'site/pinyin/readings.json'));
+  rmSync(root, { recursive: true, force: true });
+  return { status: run.status, stderr: run.stderr, written };
+}
+
+test('the build refuses a stale entry and a reading no dictionary records', () => {
+  const good = { phrases: '不亦说乎\tbù yì yuè hū\t某书\n', rules: '【曾】子\tzēng\t某书\n' };
+  const ok = buildReadings(good);
+  assert.equal(ok.status, 0, ok.stderr);
+  assert.ok(ok.written);
+  const refused = [
+    [{ ...good, phrases: '不亦乐乎\tbù yì lè hū\t某书\n' }, /"不亦乐乎" no longer occurs in the course/],
+    [{ ...good, rules: '【曾】孙\tzēng\t某书\n' }, /"【曾】孙" no longer matches the course/],
+    [{ ...good, phrases: '不亦说乎\tbù yì xuè hū\t某书\n' }, /说 xuè is not a recorded reading/],
+    [{ ...good, rules: '【曾】子\tzèng\t某书\n' }, /曾 zèng is not a recorded reading/],
+  ];
+  for (const [tables, message] of refused) {
+    const run = buildReadings(tables);
+    assert.equal(run.status, 1, JSON.stringify(tables));
+    assert.match(run.stderr, message);
+    assert.ok(!run.written);
+  }
 });
 
 test('passage readings are built with the classical readings, and only for passage paragraphs', () => {

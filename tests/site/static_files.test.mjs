@@ -25,7 +25,7 @@ test('the theme and upload folders hold exactly their files', () => {
   const lookupShards = Array.from({ length: 32 }, (_, i) => `lookup/entries-${String(i).padStart(2, '0')}.json`);
   assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')).sort(), [
     ...lookupShards, 'lookup/segmenter.js', 'lookup/words.json',
-    'pinyin/readings.json', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
+    'pinyin/readings-engine.js', 'pinyin/readings.json', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
     'search/pinyin-match.js', 'search/pinyin.json', 'search/result-data.js',
   ]);
 });

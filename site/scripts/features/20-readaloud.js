@@ -1,7 +1,9 @@
 // Read-aloud: sends the page text to the speech service and plays the answer
 // through one audio element; a press while playing stops, the next replays.
-// When both remote endpoints fail, the reader's own voice answers the same request
-// without any network; it is asked sentence group by sentence group, so that a whole
+// When both remote endpoints fail, the reader's own voice answers without any network:
+// it is sent the text as tone-numbered pinyin read by the page's reading engine (so it
+// speaks Mandarin with the course's classical readings), with the token the reader
+// hands its own pages at start, sentence group by sentence group, so that a whole
 // lesson starts playing as soon as its first sentences are spoken.
 (function () {
   'use strict';
@@ -86,7 +88,99 @@
     if (link) updateBtnText(link, text);
   }
 
+  // ---- the sentence group being spoken, highlighted and kept in view ----
+  var HIGHLIGHT = 'vellomira-reading';
+  // The groups of the text being read, [{ text, start }] (offsets into the trimmed
+  // text), and how much whitespace the page text had before it.
+  var spokenGroups = null;
+  var spokenLead = 0;
+  var shownGroup = -1;
+  var markedBlocks = [];
+
+  // The section's text nodes in reading order, as the spoken text was taken from them.
+  function textNodes() {
+    var section = document.querySelector('.markdown-section');
+    var out = [];
+    if (!section) return out;
+    var walker = document.createTreeWalker(section, NodeFilter.SHOW_TEXT, {
+      acceptNode: function (node) {
+        return node.parentNode.closest('rt, .sa-last-update-time') ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+      }
+    });
+    for (var node = walker.nextNode(); node; node = walker.nextNode()) out.push(node);
+    return out;
+  }
+
+  // A range over the characters from `start` to `end` of the spoken text.
+  function rangeOf(start, end) {
+    var nodes = textNodes();
+    var range = document.createRange();
+    var at = -spokenLead;
+    var begun = false;
+    for (var i = 0; i < nodes.length; i++) {
+      var length = nodes[i].nodeValue.length;
+      if (!begun && at + length > start) {
+        range.setStart(nodes[i], Math.max(0, start - at));
+        begun = true;
+      }
+      if (begun && at + length >= end) {
+        range.setEnd(nodes[i], Math.max(0, end - at));
+        return range;
+      }
+      at += length;
+    }
+    return begun ? range : null;
+  }
+
+  function clearSpoken() {
+    shownGroup = -1;
+    if (window.CSS && CSS.highlights) CSS.highlights.delete(HIGHLIGHT);
+    markedBlocks.forEach(function (block) {
+      block.classList.remove('readaloud-current');
+    });
+    markedBlocks = [];
+  }
+
+  function showGroup(index) {
+    if (!spokenGroups || index === shownGroup || !spokenGroups[index]) return;
+    var group = spokenGroups[index];
+    var range = rangeOf(group.start, group.start + group.text.trimEnd().length);
+    clearSpoken();
+    shownGroup = index;
+    if (!range) return;
+    if (window.CSS && CSS.highlights && typeof window.Highlight === 'function') {
+      CSS.highlights.set(HIGHLIGHT, new window.Highlight(range));
+    } else {
+      // Without highlights of text ranges: the paragraphs the group stands in.
+      var section = document.querySelector('.markdown-section');
+      var blocks = section ? section.querySelectorAll('h1, h2, h3, p, li') : [];
+      for (var i = 0; i < blocks.length; i++) {
+        if (range.intersectsNode(blocks[i])) {
+          blocks[i].classList.add('readaloud-current');
+          markedBlocks.push(blocks[i]);
+        }
+      }
+    }
+    // Kept in view: scrolled to when it starts off screen.
+    var rect = range.getBoundingClientRect();
+    var first = range.startContainer.parentElement;
+    if (first && (rect.top < 0 || rect.top > window.innerHeight - 40)) first.scrollIntoView({ block: 'center' });
+  }
+
+  // The remote voice gives no timing: its place is taken as the share of the audio
+  // played over the share of the text, group by group.
+  function followRemoteAudio() {
+    if (segments || !spokenGroups || !isPlaying || !(audio.duration > 0) || !isFinite(audio.duration)) return;
+    var last = spokenGroups[spokenGroups.length - 1];
+    var total = last.start + last.text.length;
+    var at = (audio.currentTime / audio.duration) * total;
+    var index = 0;
+    while (index + 1 < spokenGroups.length && spokenGroups[index + 1].start <= at) index++;
+    showGroup(index);
+  }
+
   function resetPlayer() {
+    clearSpoken();
     if (audio) {
       audio.pause();
       audio.currentTime = 0;
@@ -106,9 +200,11 @@
       // The warm-up clip is shorter than this, so its end leaves the button alone.
       if (audio.duration > 0.5) {
         isPlaying = false;
+        clearSpoken();
         updateButtonState();
       }
     });
+    audio.addEventListener('timeupdate', followRemoteAudio);
     audio.addEventListener('error', function () {
       var code = audio.error ? audio.error.code : 'unknown';
       console.error('Audio Error Code:', code);
@@ -149,18 +245,24 @@
     var $section = $('.markdown-section');
     if (!$section.length) return document.body.innerText;
     var $copy = $section.clone();
-    $copy.find('.sa-last-update-time').remove();
+    // Readings shown as ruby are not read: each character once.
+    $copy.find('.sa-last-update-time, rt').remove();
     return $copy.text();
   }
 
+  // The local voice's token of this run, handed to the reader's own pages only.
+  function localToken() {
+    return typeof window.__vellomiraVoiceToken === 'string' ? window.__vellomiraVoiceToken : null;
+  }
+
   // One speech request; resolves with the audio as a blob of the given type.
-  function requestSpeech(url, text, type) {
+  function requestSpeech(url, text, type, token) {
     var body = JSON.parse(JSON.stringify(API_CONFIG.payload));
     body.input = text;
     return fetch(url, {
       method: 'POST',
       headers: {
-        'Authorization': 'Bearer ' + API_CONFIG.token,
+        'Authorization': 'Bearer ' + (token || API_CONFIG.token),
         'Content-Type': 'application/json'
       },
       body: JSON.stringify(body)
@@ -180,7 +282,7 @@
   }
 
   function executeTTSFetch(text, i) {
-    if (i === API_ENDPOINTS.length && LOCAL_ENDPOINT) {
+    if (i === API_ENDPOINTS.length && LOCAL_ENDPOINT && localToken()) {
       speakLocally(text);
       return;
     }
@@ -201,30 +303,53 @@
     });
   }
 
-  // Sentence groups for the local voice: whole sentences, the first group short.
+  // The page's one reading engine (50-pinyin.js), loaded once.
+  var readingsLoad = null;
+  function readings() {
+    if (!readingsLoad) {
+      readingsLoad = window.vellomiraReadings ? window.vellomiraReadings.load() : Promise.reject(new Error('no reading engine'));
+      readingsLoad.catch(function () {
+        readingsLoad = null;
+      });
+    }
+    return readingsLoad;
+  }
+
+  // Sentence groups: whole sentences, the first group short; [{ text, start }] with
+  // where each starts in `text`.
   function splitIntoSegments(text) {
     var sentences = text.match(SENTENCE_END) || [text];
     var groups = [];
     var current = '';
+    var start = 0;
+    var at = 0;
     sentences.forEach(function (sentence) {
       var limit = groups.length === 0 ? FIRST_SEGMENT_CHARS : SEGMENT_CHARS;
       if (current && current.length + sentence.length > limit) {
-        groups.push(current);
+        groups.push({ text: current, start: start });
         current = '';
+        start = at;
       }
       current += sentence;
+      at += sentence.length;
     });
-    if (current) groups.push(current);
+    if (current) groups.push({ text: current, start: start });
     return groups.filter(function (group) {
-      return group.trim() !== '';
+      return group.text.trim() !== '';
     });
   }
 
-  // Asks the local voice for one group, once; later calls share the answer.
+  // Asks the local voice for one group, in pinyin, once; later calls share the answer.
   function segmentAudio(segment) {
     if (!segment.promise) {
-      segment.promise = requestSpeech(LOCAL_ENDPOINT, segment.text, 'audio/wav').then(function (blob) {
-        segment.url = URL.createObjectURL(blob);
+      segment.promise = readings().then(function (engine) {
+        var pinyin = engine.speechPinyin(segment.text);
+        if (!pinyin) return SILENT_WAV;  // nothing Mandarin to say in this group
+        return requestSpeech(LOCAL_ENDPOINT, pinyin, 'audio/wav', localToken()).then(function (blob) {
+          return URL.createObjectURL(blob);
+        });
+      }).then(function (url) {
+        segment.url = url;
         return segment.url;
       });
     }
@@ -233,6 +358,7 @@
 
   function playSegment(index, url) {
     segmentIndex = index;
+    showGroup(index);
     audio.src = url;
     audio.load();
     triggerPlay();
@@ -241,8 +367,8 @@
   }
 
   function speakLocally(text) {
-    var own = splitIntoSegments(text).map(function (part) {
-      return { text: part, promise: null, url: null };
+    var own = spokenGroups.map(function (group) {
+      return { text: group.text, promise: null, url: null };
     });
     segments = own;
     segmentAudio(own[0]).then(function (url) {
@@ -290,7 +416,10 @@
       return;
     }
 
-    var text = (getPageContent() || '').trim();
+    var raw = getPageContent() || '';
+    var text = raw.trim();
+    spokenLead = raw.length - raw.replace(/^\s+/, '').length;
+    spokenGroups = splitIntoSegments(text);
     if (!text || text.length < MIN_TEXT_LENGTH) {
       alert('正文内容太少，无法播报。');
       return;

@@ -1,13 +1,16 @@
-// Pinyin for learners: readings as ruby over the passage text (toolbar button "拼",
+// Pinyin for learners: readings as ruby over the lesson text (toolbar button "拼",
 // remembered like the reading preferences), and the reading of a selection in a small
-// pop-over. The pinyin library and the classical readings table load on first use.
+// pop-over. The pinyin library, the reading engine and the course's classical readings
+// load on first use.
 (function () {
   'use strict';
 
   var STORAGE_KEY = 'vellomira-pinyin';
   var BUTTON_LABEL = '显示/隐藏拼音';
-  // The passage: scripture paragraphs and the headings of the lesson.
-  var TARGETS = '.markdown-section h1, .markdown-section h2, .markdown-section p.has-vivid-cyan-blue-color';
+  // The lesson text: its title, the day titles and every paragraph (the last-update
+  // line in the first paragraph is no text to read, and is skipped below).
+  var TARGETS = '.markdown-section h1, .markdown-section h2, .markdown-section h3, ' +
+    '.markdown-section p, .markdown-section li';
   var SKIPPED = { SCRIPT: true, STYLE: true, RT: true, RUBY: true, A: true };
   var HAN = /\p{Script=Han}/u;
   var MAX_SELECTION = 12;
@@ -54,7 +57,8 @@
     });
   }
 
-  // The library with our classical readings registered; one load per page.
+  // The reading engine over the library and the course's classical readings; one load
+  // per page.
   function loadPinyin() {
     if (!loading) {
       var library = window.pinyinPro ? Promise.resolve() : loadScript(jsBasePath() + 'pinyin-pro.js');
@@ -62,11 +66,10 @@
         if (!response.ok) throw new Error('/pinyin/readings.json: ' + response.status);
         return response.json();
       });
-      loading = Promise.all([library, readings]).then(function (loaded) {
+      var engine = import('/pinyin/readings-engine.js');
+      loading = Promise.all([library, readings, engine]).then(function (loaded) {
         if (!window.pinyinPro) throw new Error('pinyin-pro did not load');
-        // Registered as words, so a reading applies only inside its phrase.
-        window.pinyinPro.customPinyin(loaded[1]);
-        return window.pinyinPro;
+        return loaded[2].createReadingsEngine(window.pinyinPro, loaded[1]);
       });
       loading.catch(function (err) {
         console.error(err);
@@ -97,19 +100,13 @@
     }).join('');
   }
 
-  // [{ text, reading }] for the characters of `text`; reading is null for non-Han ones.
-  // The array form gives one entry per character (the character itself where there is
-  // no reading) and is several times faster than the detailed form.
-  function readingsOf(library, text) {
+  // [{ text, reading, numbered, why }] for the characters of `text` as the page shows
+  // them: the engine reads the Simplified form, the entries keep the shown glyphs.
+  function readingsOf(engine, text) {
     var chars = Array.from(text);
-    var items = library.pinyin(simplifiedForm(text), { type: 'array' });
-    var out = [];
-    for (var i = 0; i < chars.length; i++) {
-      var item = items[i];
-      var han = HAN.test(chars[i]) && item && !HAN.test(item);
-      out.push({ text: chars[i], reading: han ? item : null });
-    }
-    return out;
+    var entries = engine.readingsOf(simplifiedForm(text));
+    for (var i = 0; i < chars.length; i++) entries[i].text = chars[i];
+    return entries;
   }
 
   function textNodesOf(root) {
@@ -120,7 +117,7 @@
         if (HAN.test(node.nodeValue)) nodes.push(node);
         return;
       }
-      if (node.classList && node.classList.contains('pinyin-ruby')) return;
+      if (node.classList && (node.classList.contains('pinyin-ruby') || node.classList.contains('sa-last-update-time'))) return;
       for (var i = 0; i < node.childNodes.length; i++) walk(node.childNodes[i]);
     })(root);
     return nodes;
@@ -264,12 +261,19 @@
   }
 
   // The one reading engine of the page, for every feature that needs readings:
-  // load() resolves to { readingsOf(text) }, one entry per character of `text`
-  // ({ text, reading }, reading null for non-Han characters), Simplified or Traditional.
+  // load() resolves to { readingsOf(text) }, one entry per character of `text`,
+  // Simplified or Traditional: { text, reading (tone marks), numbered ("yue4"), why }
+  // (reading and numbered null for non-Han characters; why: { kind: 'table', phrase },
+  // { kind: 'rule', rule } or { kind: 'default' }); and speechPinyin(text), the
+  // tone-numbered pinyin the offline voice speaks.
   window.vellomiraReadings = {
     load: function () {
       return loadPinyin().then(function (library) {
-        return { readingsOf: function (text) { return readingsOf(library, text); } };
+        return {
+          readingsOf: function (text) { return readingsOf(library, text); },
+          // What the offline voice reads: "xue2 er2, ..." (see readings-engine.js).
+          speechPinyin: function (text) { return library.speechPinyin(simplifiedForm(text)); }
+        };
       });
     }
   };
