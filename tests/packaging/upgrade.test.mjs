@@ -137,6 +137,12 @@ async function visibleWindowOf(pid) {
   throw new Error(`no visible window of process ${pid}`);
 }
 
+// Resolves once everything the reader wrote to its standard output has been read.
+const outputRead = (reader) => new Promise((resolve) => {
+  if (reader.child.stdout.closed) resolve();
+  else reader.child.stdout.on('close', resolve);
+});
+
 let kept;  // reader N's local storage when it handed over
 
 test('reader N: a reading session, then N+1 is offered, saved, verified and handed to the opener', async () => {
@@ -160,7 +166,7 @@ test('reader N: a reading session, then N+1 is offered, saved, verified and hand
   const reader = await launchReader({ home, env: { ...updateEnv(), ...openerEnv() } });
   const { code } = await reader.exited;
   assert.equal(code, 0, reader.stderr);
-  await sleep(500); // the last output lines still being read
+  await outputRead(reader);
   const notes = releasedManifest().notes;
   assert.deepEqual(dialogs(reader).slice(0, 2), [
     `New version: ${VERSION_N1} \n\n${notes}`,
@@ -221,6 +227,7 @@ test('N+1, unpacked from the package N handed over, starts with the same HOME: e
   assert.deepEqual(cacheFolders().map((f) => f.split('-')[0]), [VERSION_N1]);
 
   // An older release on the update hosts is not offered to N+1.
+  for (let i = 0; i < 600 && !/\[Updater\] (No updates|Check failed|New version)/.test(reader.stderr); i += 1) await sleep(100);
   assert.match(reader.stderr, /\[Updater\] No updates available/);
   offer({ ...releasedManifest(), version: VERSION_N });
   const status = await reader.run("return await window.__VELLOMIRA__.core.invoke('check_for_update')");
