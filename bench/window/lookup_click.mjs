@@ -66,7 +66,16 @@ try {
     await waitInPage(reader, 'return document.fonts.status === "loaded"');
     await reader.run(INSTRUMENT);
     for (let c = 0; c < clicksPerLesson; c++) {
-      const point = await reader.run(PICK(random()));
+      // The same pick twice 100 ms apart: the layout holds still (the sidebar slides in
+      // after a load), so the click lands where it was aimed.
+      const r = random();
+      let point = await reader.run(PICK(r));
+      for (let tries = 0; tries < 50; tries++) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        const again = await reader.run(PICK(r));
+        if (JSON.stringify(again) === JSON.stringify(point)) break;
+        point = again;
+      }
       if (!point) break;
       const id = focusReader(reader);
       execFileSync('xdotool', ['key', 'Escape', 'mousemove', '--window', id, '--sync', String(point.x), String(point.y), 'click', '1']);
