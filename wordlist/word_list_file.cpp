@@ -11,6 +11,7 @@
 
 #include "common/durable_file.h"
 #include "common/read_file.h"
+#include "common/utf8.h"
 
 namespace vellomira::wordlist {
 
@@ -19,11 +20,78 @@ using json = nlohmann::ordered_json;
 
 constexpr int kFormatVersion = 1;
 
+namespace {
+
+// A JSON string, written directly: a save re-writes the whole list, and building a JSON
+// tree of 1,000 entries first costs more than the disk write. Invalid UTF-8 (which the
+// bridge never delivers) goes through the library, which replaces it.
+void append_json_string(std::string& out, const std::string& text) {
+  if (!is_valid_utf8(text)) {
+    out += json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "\\u00";
+          out += kHex[(c >> 4) & 0xf];
+          out += kHex[c & 0xf];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void append_field(std::string& out, const char* key, const std::string& value, bool first = false) {
+  if (!first) out += ',';
+  out += '"';
+  out += key;
+  out += "\":";
+  append_json_string(out, value);
+}
+
+}  // namespace
+
 std::string serialise_word_list(const WordList& list) {
-  json entries = json::array();
-  for (const WordEntry& entry : list) entries.push_back(to_json(entry));
-  json document = {{"format", "vellomira-wordlist"}, {"version", kFormatVersion}, {"entries", std::move(entries)}};
-  return document.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
+  std::string out = "{\"format\":\"vellomira-wordlist\",\"version\":" + std::to_string(kFormatVersion) + ",\"entries\":[";
+  bool first_entry = true;
+  for (const WordEntry& entry : list) {
+    out += first_entry ? "\n{" : ",\n{";
+    first_entry = false;
+    append_field(out, "guid", entry.guid, true);
+    append_field(out, "word", entry.word);
+    append_field(out, "reading", entry.reading);
+    out += ",\"senses\":[";
+    for (std::size_t i = 0; i < entry.senses.size(); ++i) {
+      if (i) out += ',';
+      append_json_string(out, entry.senses[i]);
+    }
+    out += "],\"sentences\":[";
+    for (std::size_t i = 0; i < entry.sentences.size(); ++i) {
+      const Sentence& s = entry.sentences[i];
+      out += i ? ",{" : "{";
+      append_field(out, "before", s.before, true);
+      append_field(out, "marked", s.marked);
+      append_field(out, "after", s.after);
+      append_field(out, "lesson", s.lesson);
+      append_field(out, "address", s.address);
+      append_field(out, "date", s.date);
+      out += '}';
+    }
+    out += "]}";
+  }
+  out += "\n]}\n";
+  return out;
 }
 
 Result<WordList> parse_word_list(std::string_view text) {

@@ -76,6 +76,21 @@ TEST(WordListFile, AMissingFileIsAnEmptyListAndSavesAreThereAfterARestart) {
   EXPECT_EQ(files_in(path.parent_path()), (std::vector<fs::path>{"wordlist.json", "wordlist.json.lock"}));
 }
 
+TEST(WordListFile, EveryTextSurvivesTheFileUnchanged) {
+  WordList list;
+  SavedWord hostile = saved("\"引\\号\"");
+  hostile.reading = std::string("tab\there, nul\0, bell\a, line\r\n", 31);
+  hostile.senses = {"</script>", "\u2028\u2029", "😀"};
+  hostile.sentence.before = "\x1f\x01";
+  save_word(list, hostile, "2026-01-01T00:00:00.000Z");
+  auto back = parse_word_list(serialise_word_list(list));
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(back.value(), list);
+  // Invalid UTF-8 (never sent by the bridge) still gives a file that reads back.
+  list[0].sentences[0].lesson = "bad \xff byte";
+  EXPECT_TRUE(parse_word_list(serialise_word_list(list)));
+}
+
 TEST(WordListFile, ADamagedFileIsKeptAsideAndReportedNeverEmptiedInPlace) {
   TempFolder folder;
   WordList one;

@@ -338,11 +338,6 @@
     var p = document.createElement('p');
     p.className = 'wordlist-home-link';
     p.innerHTML = '<a href="' + LIST_HASH + '">生词本</a>';
-    p.firstChild.addEventListener('click', function (e) {
-      e.preventDefault();
-      e.stopPropagation();
-      open();
-    });
     var heading = section.querySelector('h1');
     section.insertBefore(p, heading ? heading.nextSibling : section.firstChild);
   }
@@ -367,6 +362,16 @@
       });
     }
     watchReadingPopover();
+    // Caught on the way down, at the document: features that rewrite the passage's markup
+    // (script switch, ruby) replace the link's element, and the page loader would take
+    // the click over on its way up.
+    document.addEventListener('click', function (e) {
+      var link = e.target && e.target.closest ? e.target.closest('a[href="' + LIST_HASH + '"]') : null;
+      if (!link || e.button !== 0) return;
+      e.preventDefault();
+      e.stopPropagation();
+      open();
+    }, true);
     addHomeLink();
     showSavedPlace();
     window.addEventListener('hashchange', showSavedPlace);
