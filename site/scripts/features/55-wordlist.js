@@ -362,6 +362,12 @@
       });
     }
     watchReadingPopover();
+    // The word lookup's pop-over offers saving too, with the word's reading and senses.
+    if (window.vellomiraLookup) {
+      window.vellomiraLookup.onActions(function (actions, word) {
+        attachSaveButton(actions, { text: word.text, reading: word.pinyin, senses: word.senses.slice(0, 3), range: word.range });
+      });
+    }
     // Caught on the way down, at the document: features that rewrite the passage's markup
     // (script switch, ruby) replace the link's element, and the page loader would take
     // the click over on its way up.

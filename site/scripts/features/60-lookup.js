@@ -8,8 +8,8 @@
 // Other features add buttons to the pop-over through
 //   window.vellomiraLookup.onActions(function (actions, word) { ... })
 // called each time a pop-over is built: `actions` is its (empty) actions row element,
-// `word` is { text (as shown), simplified, pinyin, senses: [text] }. It returns a
-// function that removes the callback.
+// `word` is { text (as shown), simplified, pinyin, senses: [text], range (the word in the
+// text, a DOM Range) }. It returns a function that removes the callback.
 (function () {
   'use strict';
 
@@ -399,7 +399,8 @@
     box.appendChild(chars);
 
     var actions = el('div', 'lookup-actions');
-    var word = { text: shown, simplified: simplified, pinyin: reading, senses: senses };
+    var word = { text: shown, simplified: simplified, pinyin: reading, senses: senses,
+      range: rangeOf(view.slots, start, end) };
     actionHandlers.slice().forEach(function (fn) {
       try {
         fn(actions, word);
