@@ -1,7 +1,7 @@
 // A page's call from arrival to its command: the bridge's message parsing, the permission
 // check against the shipped grant table, and the real handlers of every command that needs
 // no window system (app, path, event, resources, the updater plugin and the host's own
-// commands), reading whatever arguments the input holds. Nothing may throw out of the
+// commands, the word list's among them), reading whatever arguments the input holds. Nothing may throw out of the
 // dispatcher, every rejection is a message string, and a caller off the app origin or
 // outside `main` is refused (or told the name is unknown) before any handler runs.
 //
@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -88,6 +89,17 @@ struct Reply {
 };
 
 }  // namespace
+
+// The word list's commands keep their file in the user's data folder: a scratch folder
+// stands in for it, so fuzzing never touches a real list.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellomira-page-call-XXXXXX").string();
+    return std::string(mkdtemp(pattern.data()) ? pattern : std::filesystem::temp_directory_path().string());
+  }();
+  setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const auto app = std::make_shared<WindowlessApplication>();
