@@ -1,17 +1,18 @@
 // Writes the page scripts of the site into the theme's js folder.
 // Usage: node assemble.mjs <node_modules dir> <site settings json> <out js dir>
 //
-//   book.js      jQuery 2.1.4 (becomes the page's global $/jQuery) + runtime/*.js: the
+//   book.js      jQuery 2.1.4 (becomes the page's global $/jQuery) + runtime/: the
 //                page's `gitbook` object (start-up queue, events, state, storage)
 //   wordbook.js  byte-identical copy of book.js
-//   theme.js     a private jQuery 2.1.4 and Mousetrap + controls/*.js: toolbar, sidebar,
-//                keyboard and in-page page loading
-//   js.js        features/*.js joined in file-name order: contents and reading position,
-//                resume, read-aloud, script switch, search, pinyin
-//   fontsettings.js
+//   theme.js     a private jQuery 2.1.4 and Mousetrap + shared/ and controls/: toolbar,
+//                sidebar, keyboard, in-page page loading and keyboard access
+//   js.js        shared/ and features/: contents and reading position, resume, read-aloud,
+//                script switch, search, pinyin, word list, word lookup
+//   fontsettings.js  the reading preferences (font size, family, colour theme)
 //
-// shared/*.js holds helpers that both theme.js and js.js need; each bundle gets its own
-// copy inside its own scope, so no helper becomes a page global.
+// BUNDLE_FILES below lists each bundle's files in order and where each file's borrowed
+// names come from. shared/ holds helpers that both theme.js and js.js need; each bundle
+// gets its own copy inside its own scope, so no helper becomes a page global.
 //
 // In every script, `/*@setting dotted.key*/null` is replaced by the JSON of that key
 // of the settings file, so addresses and tokens stay settings, not literals.
@@ -37,14 +38,74 @@ function withoutSourceMap(text) {
   return text.replace(/\n\/\/# sourceMappingURL=\S*\s*$/, '\n');
 }
 
-function partsOf(folder) {
-  const dir = join(here, folder);
-  // A missing folder would leave its bundle silently empty.
-  if (!existsSync(dir)) throw new Error(`script folder ${folder}/ not found`);
-  return readdirSync(dir)
-    .filter((f) => f.endsWith('.js'))
-    .sort()
-    .map((f) => `// ${folder}/${f}\n${readFileSync(join(dir, f), 'utf8')}`);
+// Each bundle's files, in the order they run, and what each takes from the files before
+// it (by file, the top-level names it uses). Features keep their own names in a closure of
+// their own, so they take only shared helpers. The build checks this list against the
+// folders and the files: a file missing from it, a name no longer declared where it says,
+// or taken from a file that runs later, fails the build.
+export const BUNDLE_FILES = {
+  'book.js': [
+    { file: 'runtime/10-storage.js', uses: {} },
+    { file: 'runtime/20-state.js', uses: {} },
+    { file: 'runtime/30-gitbook.js', uses: { 'runtime/10-storage.js': ['createStorage'], 'runtime/20-state.js': ['fillState'] } },
+  ],
+  'theme.js': [
+    { file: 'shared/10-fragment-element.js', uses: {} },
+    { file: 'shared/20-dialog-focus.js', uses: {} },
+    { file: 'shared/30-ruby-speech.js', uses: {} },
+    { file: 'shared/40-page-loading-helpers.js', uses: {} },
+    { file: 'controls/10-screen.js', uses: {} },
+    { file: 'controls/20-toolbar.js', uses: {} },
+    { file: 'controls/30-dropdown.js', uses: { 'shared/20-dialog-focus.js': ['holdFocusIn'] } },
+    { file: 'controls/40-sidebar.js', uses: { 'controls/10-screen.js': ['isMobile'] } },
+    { file: 'controls/50-keyboard.js', uses: {} },
+    { file: 'controls/60-page-loading.js', uses: { 'shared/10-fragment-element.js': ['fragmentElement'], 'controls/10-screen.js': ['isSmallScreen'], 'controls/40-sidebar.js': ['currentBook'] } },
+    { file: 'controls/90-start.js', uses: { 'controls/20-toolbar.js': ['renderToolbar'], 'controls/30-dropdown.js': ['initDropdowns'] } },
+    { file: 'controls/95-keyboard-access.js', uses: { 'shared/20-dialog-focus.js': ['isTabKey', 'isShown', 'tabbableIn', 'holdFocusIn'], 'shared/30-ruby-speech.js': ['rubySpeechMode', 'storeRubySpeechMode', 'applyRubySpeech'], 'controls/50-keyboard.js': ['keyDescriptions', 'describeKeys', 'bindKeys'] } },
+  ],
+  'js.js': [
+    { file: 'shared/10-fragment-element.js', uses: {} },
+    { file: 'shared/20-dialog-focus.js', uses: {} },
+    { file: 'shared/30-ruby-speech.js', uses: {} },
+    { file: 'shared/40-page-loading-helpers.js', uses: {} },
+    { file: 'features/10-contents-and-position.js', uses: { 'shared/10-fragment-element.js': ['fragmentElement'] } },
+    { file: 'features/15-resume.js', uses: {} },
+    { file: 'features/20-readaloud.js', uses: {} },
+    { file: 'features/30-opencc.js', uses: {} },
+    { file: 'features/40-search.js', uses: { 'shared/20-dialog-focus.js': ['holdFocusIn'] } },
+    { file: 'features/50-pinyin.js', uses: { 'shared/20-dialog-focus.js': ['holdFocusIn'], 'shared/30-ruby-speech.js': ['rubySpeechMode', 'rubyMarkup'], 'shared/40-page-loading-helpers.js': ['loadPageScript', 'storedSwitch', 'simplifiedPageText'] } },
+    { file: 'features/55-wordlist.js', uses: {} },
+    { file: 'features/60-lookup.js', uses: { 'shared/40-page-loading-helpers.js': ['loadPageScript', 'storedSwitch', 'simplifiedPageText'] } },
+  ],
+};
+
+const DECLARATION = /^(?:function\*?|var|const|let)\s+([A-Za-z_$][\w$]*)/gm;
+
+export function checkBundleFiles(bundles = BUNDLE_FILES, read = (file) => readFileSync(join(here, file), 'utf8'),
+                                 folderFiles = (folder) => readdirSync(join(here, folder)).filter((f) => f.endsWith('.js'))) {
+  for (const [bundle, list] of Object.entries(bundles)) {
+    const order = list.map((entry) => entry.file);
+    const folders = new Set(order.map((file) => file.split('/')[0]));
+    for (const folder of folders) {
+      for (const name of folderFiles(folder)) {
+        if (!order.includes(`${folder}/${name}`)) throw new Error(`${bundle}: ${folder}/${name} is not in its list of files`);
+      }
+    }
+    list.forEach((entry, at) => {
+      for (const [from, names] of Object.entries(entry.uses)) {
+        const source = order.indexOf(from);
+        if (source < 0 || source >= at) throw new Error(`${bundle}: ${entry.file} takes names from ${from}, which does not run before it`);
+        const declared = new Set([...read(from).matchAll(DECLARATION)].map((m) => m[1]));
+        for (const name of names) {
+          if (!declared.has(name)) throw new Error(`${bundle}: ${entry.file} takes ${name} from ${from}, which does not declare it`);
+        }
+      }
+    });
+  }
+}
+
+function partsOf(bundle) {
+  return BUNDLE_FILES[bundle].map(({ file }) => `// ${file}\n${readText(join(here, file), 'script')}`);
 }
 
 export function lookupSetting(settings, dottedKey) {
@@ -69,6 +130,7 @@ export function substituteSettings(text, settings, scriptName) {
 }
 
 export function assembleScripts(nodeModules, settings) {
+  checkBundleFiles();
   const jquery2 = withoutSourceMap(readText(join(nodeModules, 'jquery-2', 'dist', 'jquery.min.js'), 'jQuery 2.1.4'));
   const mousetrap = readText(join(nodeModules, 'mousetrap', 'mousetrap.js'), 'Mousetrap');
 
@@ -77,7 +139,7 @@ export function assembleScripts(nodeModules, settings) {
     jquery2,
     ';(function (window, document, $) {',
     "'use strict';",
-    ...partsOf('runtime'),
+    ...partsOf('book.js'),
     '})(window, document, window.jQuery);',
     '',
   ].join('\n');
@@ -96,15 +158,14 @@ export function assembleScripts(nodeModules, settings) {
     "if (pageMousetrap === undefined) { delete window.Mousetrap; } else { window.Mousetrap = pageMousetrap; }",
     '(function ($, Mousetrap, gitbook) {',
     "'use strict';",
-    ...partsOf('shared'),
-    ...partsOf('controls'),
+    ...partsOf('theme.js'),
     '})(themeJQuery, themeMousetrap, window.gitbook);',
     '})(window, document);',
     '',
   ].join('\n');
 
   // Every feature is its own closure; the outer one only keeps the shared helpers private.
-  const site = [';(function () {', ...partsOf('shared'), ...partsOf('features'), '})();', ''].join('\n');
+  const site = [';(function () {', ...partsOf('js.js'), '})();', ''].join('\n');
   const fontsettings = existsSync(join(here, 'fontsettings.js')) ? readFileSync(join(here, 'fontsettings.js'), 'utf8') : '';
 
   const out = {

@@ -5,10 +5,12 @@
 // a rerun is incremental); VELLOMIRA_RELEASE_TEST_DIR holds, between the two files:
 //   keys/    the test key pair (made anew by the release command test)
 //   out/     the release it made
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { run } from './package.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const REPO = path.resolve(here, '../..');
@@ -63,14 +65,8 @@ export function runRelease(args, { env = {} } = {}) {
   return new Promise((resolve) => child.on('close', (status) => resolve({ status, stdout, stderr, ms: Date.now() - started })));
 }
 
-export function run(command, args, options = {}) {
-  try {
-    return execFileSync(command, args, { encoding: 'utf8', stdio: ['pipe', 'pipe', 'pipe'], ...options });
-  } catch (error) {
-    error.message = `${command} ${args.join(' ')} failed:\n${error.stdout ?? ''}${error.stderr ?? ''}`;
-    throw error;
-  }
-}
+// Tools run the way the package tests run them.
+export { run };
 
 // The Debian version of a semantic version, as the build writes it.
 export const debVersion = (version) => version.replaceAll('-', '~');

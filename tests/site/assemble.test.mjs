@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import vm from 'node:vm';
-import { substituteSettings } from '../../site/scripts/assemble.mjs';
+import { checkBundleFiles, substituteSettings } from '../../site/scripts/assemble.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const script = join(root, 'site', 'scripts', 'assemble.mjs');
@@ -65,4 +65,22 @@ test('a placeholder naming a missing setting fails the build with the key in the
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+});
+
+// The list of each bundle's files is checked against the folders and the files themselves,
+// so it cannot fall behind the code it describes.
+test('the bundle lists name every file, and every borrowed name where it is declared, earlier', () => {
+  assert.doesNotThrow(() => checkBundleFiles());
+  const sources = {
+    'shared/a.js': 'function helper() {}\nvar TABLE = {};\n',
+    'controls/b.js': 'function user() { return helper(TABLE); }\n',
+  };
+  const read = (file) => sources[file];
+  const folders = { shared: ['a.js'], controls: ['b.js'] };
+  const check = (list, inFolders = folders) => () => checkBundleFiles({ 'theme.js': list }, read, (f) => inFolders[f]);
+  const good = [{ file: 'shared/a.js', uses: {} }, { file: 'controls/b.js', uses: { 'shared/a.js': ['helper', 'TABLE'] } }];
+  assert.doesNotThrow(check(good));
+  assert.throws(check(good, { shared: ['a.js'], controls: ['b.js', 'c.js'] }), /controls\/c\.js is not in its list of files/);
+  assert.throws(check([good[0], { file: 'controls/b.js', uses: { 'shared/a.js': ['gone'] } }]), /takes gone from shared\/a\.js, which does not declare it/);
+  assert.throws(check([good[1], good[0]]), /takes names from shared\/a\.js, which does not run before it/);
 });

@@ -17,23 +17,8 @@
 
   var showing = false;
   var loading = null;
-  var toSimplified = null;
 
-  function readChoice() {
-    try {
-      return window.localStorage.getItem(STORAGE_KEY) === 'on';
-    } catch (err) {
-      return false;
-    }
-  }
-
-  function storeChoice(on) {
-    try {
-      window.localStorage.setItem(STORAGE_KEY, on ? 'on' : 'off');
-    } catch (err) {
-      // Storage disabled or full: the choice holds for this page only.
-    }
-  }
+  var choice = storedSwitch(STORAGE_KEY, false);
 
   function jsBasePath() {
     var scripts = document.getElementsByTagName('script');
@@ -44,24 +29,11 @@
     return '/static/themes/o/js/';
   }
 
-  function loadScript(url) {
-    return new Promise(function (resolve, reject) {
-      var script = document.createElement('script');
-      script.src = url;
-      script.async = true;
-      script.onload = resolve;
-      script.onerror = function () {
-        reject(new Error('无法加载: ' + url));
-      };
-      document.head.appendChild(script);
-    });
-  }
-
   // The reading engine over the library and the course's classical readings; one load
   // per page.
   function loadPinyin() {
     if (!loading) {
-      var library = window.pinyinPro ? Promise.resolve() : loadScript(jsBasePath() + 'pinyin-pro.js');
+      var library = window.pinyinPro ? Promise.resolve() : loadPageScript(jsBasePath() + 'pinyin-pro.js');
       var readings = fetch('/pinyin/readings.json').then(function (response) {
         if (!response.ok) throw new Error('/pinyin/readings.json: ' + response.status);
         return response.json();
@@ -79,32 +51,11 @@
     return loading;
   }
 
-  // The text in Simplified characters, character for character, for the lookup. In
-  // Traditional mode the page text has been converted, so it is converted back.
-  function simplifiedForm(text) {
-    var mode = null;
-    try {
-      mode = window.localStorage.getItem('gitbook-opencc-mode');
-    } catch (err) {
-      mode = null;
-    }
-    if (mode !== 'tw' || !window.OpenCC) return text;
-    if (!toSimplified) toSimplified = window.OpenCC.Converter({ from: 'tw', to: 'cn' });
-    var convert = toSimplified;
-    var whole = convert(text);
-    if (Array.from(whole).length === Array.from(text).length) return whole;
-    // Keep the characters aligned with their readings when a phrase changes length.
-    return Array.from(text).map(function (ch) {
-      var one = convert(ch);
-      return Array.from(one).length === 1 ? one : ch;
-    }).join('');
-  }
-
   // [{ text, reading, numbered, why }] for the characters of `text` as the page shows
   // them: the engine reads the Simplified form, the entries keep the shown glyphs.
   function readingsOf(engine, text) {
     var chars = Array.from(text);
-    var entries = engine.readingsOf(simplifiedForm(text));
+    var entries = engine.readingsOf(simplifiedPageText(text));
     for (var i = 0; i < chars.length; i++) entries[i].text = chars[i];
     return entries;
   }
@@ -182,7 +133,7 @@
     }, function () {
       alert('拼音组件加载失败。');
       showing = false;
-      storeChoice(false);
+      choice.store(false);
       markButton();
     });
   }
@@ -190,7 +141,7 @@
   function handleToggle(e) {
     if (e && typeof e.preventDefault === 'function') e.preventDefault();
     showing = !showing;
-    storeChoice(showing);
+    choice.store(showing);
     markButton();
     if (showing) show();
     else removeRuby();
@@ -272,7 +223,7 @@
         return {
           readingsOf: function (text) { return readingsOf(library, text); },
           // What the offline voice reads: "xue2 er2, ..." (see readings-engine.js).
-          speechPinyin: function (text) { return library.speechPinyin(simplifiedForm(text)); }
+          speechPinyin: function (text) { return library.speechPinyin(simplifiedPageText(text)); }
         };
       });
     }
@@ -281,7 +232,7 @@
   var queue = window.gitbook = window.gitbook || [];
   queue.push(function () {
     var gitbook = window.gitbook;
-    showing = readChoice();
+    showing = choice.read();
     if (gitbook && gitbook.toolbar && typeof gitbook.toolbar.createButton === 'function') {
       gitbook.toolbar.createButton({
         label: BUTTON_LABEL,

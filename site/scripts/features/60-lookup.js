@@ -30,43 +30,17 @@
   var marks = [];       // the highlight boxes over the shown word
   var current = null;   // { block, slots, simplified, segments, start, end, index }
   var actionHandlers = [];
-  var toSimplified = null;
   // Counts opens and closes: a lookup still loading when the reader has moved on is dropped.
   var generation = 0;
 
   // ---- preferences ----
 
-  function readChoice() {
-    try {
-      return window.localStorage.getItem(STORAGE_KEY) !== 'off';
-    } catch (err) {
-      return true;
-    }
-  }
-
-  function storeChoice(on) {
-    try {
-      window.localStorage.setItem(STORAGE_KEY, on ? 'on' : 'off');
-    } catch (err) {
-      // Storage disabled or full: the choice holds for this page only.
-    }
-  }
+  var choice = storedSwitch(STORAGE_KEY, true);
 
   // ---- data, loaded on first use ----
 
   var base = null;
   var shards = {};
-
-  function loadScript(url) {
-    return new Promise(function (resolve, reject) {
-      var script = document.createElement('script');
-      script.src = url;
-      script.async = true;
-      script.onload = resolve;
-      script.onerror = function () { reject(new Error('无法加载: ' + url)); };
-      document.head.appendChild(script);
-    });
-  }
 
   function fetchJson(url) {
     return fetch(url).then(function (response) {
@@ -78,7 +52,7 @@
   // { lexicon, readings }: the word splitter over the course's words and the reading engine.
   function loadBase() {
     if (!base) {
-      var splitter = window.vellomiraSegmenter ? Promise.resolve() : loadScript(DATA + 'segmenter.js');
+      var splitter = window.vellomiraSegmenter ? Promise.resolve() : loadPageScript(DATA + 'segmenter.js');
       base = Promise.all([splitter, fetchJson(DATA + 'words.json'), window.vellomiraReadings.load()]).then(function (loaded) {
         var words = loaded[1];
         return { lexicon: window.vellomiraSegmenter.makeLexicon(words.words, words.course), readings: loaded[2] };
@@ -124,25 +98,6 @@
   }
 
   // ---- the text ----
-
-  // The text as Simplified characters, one for one, for the dictionary. In Traditional
-  // mode the page text has been converted, so it is converted back.
-  function simplifiedForm(text) {
-    var mode = null;
-    try {
-      mode = window.localStorage.getItem('gitbook-opencc-mode');
-    } catch (err) {
-      mode = null;
-    }
-    if (mode !== 'tw' || !window.OpenCC) return text;
-    if (!toSimplified) toSimplified = window.OpenCC.Converter({ from: 'tw', to: 'cn' });
-    var whole = toSimplified(text);
-    if (Array.from(whole).length === Array.from(text).length) return whole;
-    return Array.from(text).map(function (ch) {
-      var one = toSimplified(ch);
-      return Array.from(one).length === 1 ? one : ch;
-    }).join('');
-  }
 
   function isLookupBlock(el) {
     return el && el.matches && el.matches(BLOCKS) && !el.querySelector('.sa-last-update-time');
@@ -211,7 +166,7 @@
   // that depends on its phrase applies).
   function describeBlock(block, slots, loaded) {
     var shown = textOfSlots(slots, 0, slots.length);
-    var simplified = Array.from(simplifiedForm(shown));
+    var simplified = Array.from(simplifiedPageText(shown));
     return {
       block: block,
       slots: slots,
@@ -545,7 +500,7 @@
   function handleToggle(e) {
     if (e && typeof e.preventDefault === 'function') e.preventDefault();
     enabled = !enabled;
-    storeChoice(enabled);
+    choice.store(enabled);
     if (!enabled) closeLookup();
     markButton();
   }
@@ -563,7 +518,7 @@
   var queue = window.gitbook = window.gitbook || [];
   queue.push(function () {
     var gitbook = window.gitbook;
-    enabled = readChoice();
+    enabled = choice.read();
     if (gitbook && gitbook.toolbar && typeof gitbook.toolbar.createButton === 'function') {
       gitbook.toolbar.createButton({
         label: BUTTON_LABEL,
