@@ -65,7 +65,7 @@ test('first run: defaults from the start data, nothing stored, and the drop-down
       ['宋|button size-2', '黑|button size-2'],
       ['白|button size-3', '黄|button size-3', '夜|button size-3'],
     ],
-    order: ['font', '语音播报', '繁/简切换', '显示/隐藏拼音'],
+    order: ['font', '语音播报', '繁/简切换', '显示/隐藏拼音', '查词'],
   });
   await page.close();
 });
