@@ -197,7 +197,7 @@ describe('toolbar', () => {
       });
       assert.deepEqual(layout.headerChildren, ['DIV.pull-right', 'A.btn.pull-left.js-toolbar-action']);
       assert.equal(layout.sidebarButton, 'fa fa-align-justify|');
-      assert.deepEqual(layout.inPullRight, ['fa fa-font|Font Settings', 'fa fa-volume-up|语音播报', '|繁/简切换', '|显示/隐藏拼音', 'h1']);
+      assert.deepEqual(layout.inPullRight, ['fa fa-font|Font Settings', 'fa fa-volume-up|语音播报', '|繁/简切换', '|显示/隐藏拼音', '|查词', 'h1']);
     });
   });
 
