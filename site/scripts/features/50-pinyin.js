@@ -171,7 +171,7 @@
     for (var i = 0; i < rts.length; i++) rts[i].parentNode.removeChild(rts[i]);
     var text = fragment.textContent.trim();
     if (!text || !HAN.test(text) || Array.from(text).length > MAX_SELECTION) return null;
-    return { text: text, rect: range.getBoundingClientRect() };
+    return { text: text, rect: range.getBoundingClientRect(), range: range.cloneRange() };
   }
 
   function showPopover() {
@@ -183,6 +183,9 @@
       closePopover();
       popover = document.createElement('div');
       popover.className = 'pinyin-popover';
+      // The selection it reads, for features that act on it (the pop-over takes the focus,
+      // which may move the page's own selection).
+      popover.selectedRange = now.range;
       popover.textContent = readingsOf(library, now.text)
         .filter(function (c) { return c.reading; })
         .map(function (c) { return c.reading; })

@@ -146,8 +146,8 @@
           var node = added[j];
           if (node.nodeType !== 1 || !node.classList.contains('pinyin-popover')) continue;
           var selection = window.getSelection();
-          if (!selection || !selection.rangeCount) continue;
-          var range = selection.getRangeAt(0).cloneRange();
+          var range = node.selectedRange || (selection && selection.rangeCount ? selection.getRangeAt(0).cloneRange() : null);
+          if (!range) continue;
           var text = plainText(range.cloneContents()).trim();
           if (!text) continue;
           attachSaveButton(node, { text: text, reading: node.textContent.trim(), senses: [], range: range });
