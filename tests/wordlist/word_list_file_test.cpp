@@ -79,7 +79,8 @@ TEST(WordListFile, AMissingFileIsAnEmptyListAndSavesAreThereAfterARestart) {
 TEST(WordListFile, EveryTextSurvivesTheFileUnchanged) {
   WordList list;
   SavedWord hostile = saved("\"引\\号\"");
-  hostile.reading = std::string("tab\there, nul\0, bell\a, line\r\n", 31);
+  static constexpr char kReading[] = "tab\there, nul\0, bell\a, line\r\n";
+  hostile.reading = std::string(kReading, sizeof kReading - 1);  // the NUL inside included
   hostile.senses = {"</script>", "\u2028\u2029", "😀"};
   hostile.sentence.before = "\x1f\x01";
   save_word(list, hostile, "2026-01-01T00:00:00.000Z");
