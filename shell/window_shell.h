@@ -49,34 +49,34 @@ class ApplicationHandle {
  public:
   virtual ~ApplicationHandle() = default;
   // The open window with this label, or nullptr.
-  virtual Window get_window(std::string_view label) const = 0;
+  virtual Window get_window(std::string_view label) = 0;
   // Opens a new top-level window labelled `label` on an external address. Its web view
   // has its own ephemeral storage and the system's proxy settings: it can reach neither
   // the app origin nor the reader's storage. Waits for the UI thread when called elsewhere.
-  virtual Result<void> create_external_window(std::string label, std::string url) const = 0;
+  virtual Result<void> create_external_window(std::string label, std::string url) = 0;
   // A registered plugin by name, or nullptr.
   virtual std::shared_ptr<Plugin> plugin(std::string_view name) const = 0;
   virtual const AppContext& context() const = 0;
   // Labels of the open windows.
   virtual std::vector<std::string> window_labels() const = 0;
   // Page event listeners of every window, and the resources pages hold by id.
-  virtual EventHub& events() const = 0;
-  virtual ResourceTable& resources() const = 0;
+  virtual EventHub& events() = 0;
+  virtual ResourceTable& resources() = 0;
   // The one way a page's file reaches the disk: a native save dialog over window `label`
   // proposes `suggested_name` in the user's Documents (or Downloads) folder; the chosen file
   // is written durably. `done` is called on the UI thread with the path written, nothing
   // when the user cancelled, or the error. Shells without dialogs refuse.
   using SaveDone = std::function<void(Result<std::optional<std::string>>)>;
   virtual void save_with_dialog(std::string label, std::string title, std::string suggested_name, std::string bytes,
-                                SaveDone done) const {
+                                SaveDone done) {
     (void)label, (void)title, (void)suggested_name, (void)bytes;
     done(Error{"no save dialog in this shell"});
   }
   // Releases what the shell holds, as on a normal exit, before the process ends without
   // returning to the event loop (the installer hand-off).
-  virtual void clean_up_before_exit() const = 0;
+  virtual void clean_up_before_exit() = 0;
 };
-using Application = std::shared_ptr<const ApplicationHandle>;
+using Application = std::shared_ptr<ApplicationHandle>;
 
 // Something registered with the builder, initialised before any window exists.
 class Plugin {

@@ -24,20 +24,29 @@ const saves = await reader.run(`
   }
   return times;`);
 
+// The list is drawn a screenful first and the rest in slices: "painted" is the frame that
+// shows the first screenful, "complete" the moment all 1,000 entries are in the page.
 const opened = [];
+const complete = [];
 for (let r = 0; r < rounds; r += 1) {
-  opened.push(await reader.run(`
+  const [painted, all] = await reader.run(`
     const t0 = performance.now();
     await window.vellomiraWordList.open();
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-    const ms = performance.now() - t0;
-    if (document.querySelectorAll('.wordlist-entry').length !== 1000) throw new Error('not drawn');
+    const painted = performance.now() - t0;
+    const first = document.querySelector('.wordlist-entry');
+    if (!first || first.getBoundingClientRect().top > innerHeight) throw new Error('nothing on screen');
+    while (document.querySelectorAll('.wordlist-entry').length !== 1000) await new Promise((resolve) => setTimeout(resolve, 5));
+    const all = performance.now() - t0;
     window.vellomiraWordList.close();
-    return ms;`));
+    return [painted, all];`);
+  opened.push(painted);
+  complete.push(all);
 }
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const worst = (xs) => Math.max(...xs);
 console.log(`save through the bridge (list of up to 1000)  median ${median(saves).toFixed(2)} ms  worst ${worst(saves).toFixed(2)} ms`);
 console.log(`open list of 1000 to painted                 median ${median(opened).toFixed(2)} ms  worst ${worst(opened).toFixed(2)} ms  target <= 100 ms`);
+console.log(`open list of 1000 to every entry in the page  median ${median(complete).toFixed(2)} ms  worst ${worst(complete).toFixed(2)} ms`);
 await reader.quit();
 rmSync(home, { recursive: true, force: true });

@@ -45,8 +45,8 @@ class WindowlessApplication final : public shell::ApplicationHandle {
         json{{"endpoints", {"https://127.0.0.1:9/vellomiratheon_windows.json"}}, {"pubkey", "dW50cnVzdGVk"}}.dump();
     updater_ = std::make_shared<host::UpdaterPlugin>(std::move(options));
   }
-  shell::Window get_window(std::string_view) const override { return nullptr; }
-  Result<void> create_external_window(std::string, std::string) const override {
+  shell::Window get_window(std::string_view) override { return nullptr; }
+  Result<void> create_external_window(std::string, std::string) override {
     return Error{"a window labelled `external` already exists"};
   }
   std::shared_ptr<shell::Plugin> plugin(std::string_view name) const override {
@@ -54,15 +54,15 @@ class WindowlessApplication final : public shell::ApplicationHandle {
   }
   const shell::AppContext& context() const override { return context_; }
   std::vector<std::string> window_labels() const override { return {"main"}; }
-  shell::EventHub& events() const override { return events_; }
-  shell::ResourceTable& resources() const override { return resources_; }
-  void clean_up_before_exit() const override {}
+  shell::EventHub& events() override { return events_; }
+  shell::ResourceTable& resources() override { return resources_; }
+  void clean_up_before_exit() override {}
 
  private:
   shell::AppContext context_;
   std::shared_ptr<host::UpdaterPlugin> updater_;
-  mutable shell::EventHub events_;
-  mutable shell::ResourceTable resources_;
+  shell::EventHub events_;
+  shell::ResourceTable resources_;
 };
 
 // Where a call may come from: the caller's address and its window.

@@ -213,10 +213,10 @@ void GtkShell::close_all_now() {
   if (!has_windows()) appearance_.reset();
 }
 
-void GtkShell::clean_up_before_exit() const {
+void GtkShell::clean_up_before_exit() {
   // Closing the windows lets their web views write out what they hold (local storage); the
   // last one releases the web contexts and the proxy.
-  auto self = std::const_pointer_cast<GtkShell>(shared_from_this());
+  auto self = shared_from_this();
   if (std::this_thread::get_id() == ui_thread_) return self->close_all_now();
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();
@@ -232,15 +232,15 @@ bool GtkShell::has_windows() const {
   return !windows_.empty();
 }
 
-Window GtkShell::get_window(std::string_view label) const {
+Window GtkShell::get_window(std::string_view label) {
   std::lock_guard lock(windows_mutex_);
   auto it = windows_.find(label);
   if (it == windows_.end()) return nullptr;
-  return std::make_shared<GtkWindowHandle>(std::const_pointer_cast<GtkShell>(shared_from_this()), std::string(label));
+  return std::make_shared<GtkWindowHandle>(shared_from_this(), std::string(label));
 }
 
-Result<void> GtkShell::create_external_window(std::string label, std::string url) const {
-  auto self = std::const_pointer_cast<GtkShell>(shared_from_this());
+Result<void> GtkShell::create_external_window(std::string label, std::string url) {
+  auto self = shared_from_this();
   if (std::this_thread::get_id() == ui_thread_) return self->open_external_now(label, url);
   auto done = std::make_shared<std::promise<Result<void>>>();
   std::future<Result<void>> result = done->get_future();
@@ -251,8 +251,8 @@ Result<void> GtkShell::create_external_window(std::string label, std::string url
 }
 
 void GtkShell::save_with_dialog(std::string label, std::string title, std::string suggested_name, std::string bytes,
-                                SaveDone done) const {
-  auto self = std::const_pointer_cast<GtkShell>(shared_from_this());
+                                SaveDone done) {
+  auto self = shared_from_this();
   post_to_ui_thread([self, label = std::move(label), title = std::move(title), name = std::move(suggested_name),
                      bytes = std::move(bytes), done = std::move(done)]() mutable {
     WindowRecord* record = self->find(label);

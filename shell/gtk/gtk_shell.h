@@ -35,16 +35,16 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   void close_all_now();
   bool has_windows() const;
 
-  Window get_window(std::string_view label) const override;
-  Result<void> create_external_window(std::string label, std::string url) const override;
+  Window get_window(std::string_view label) override;
+  Result<void> create_external_window(std::string label, std::string url) override;
   std::shared_ptr<Plugin> plugin(std::string_view name) const override;
   const AppContext& context() const override { return context_; }
   std::vector<std::string> window_labels() const override;
-  EventHub& events() const override { return events_; }
-  ResourceTable& resources() const override { return resources_; }
-  void clean_up_before_exit() const override;
+  EventHub& events() override { return events_; }
+  ResourceTable& resources() override { return resources_; }
+  void clean_up_before_exit() override;
   void save_with_dialog(std::string label, std::string title, std::string suggested_name, std::string bytes,
-                        SaveDone done) const override;
+                        SaveDone done) override;
 
   // UI-thread halves of the window handle's operations.
   void evaluate_now(const std::string& label, std::string script);
@@ -85,8 +85,8 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   CommandHandler command_handler_;
   PlatformModules modules_;
   BridgeMessageSink bridge_sink_;
-  mutable EventHub events_;
-  mutable ResourceTable resources_;
+  EventHub events_;
+  ResourceTable resources_;
   std::thread::id ui_thread_;
 
   // UI thread only. Released when the last window has closed, on the UI thread: the shell

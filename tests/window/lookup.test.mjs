@@ -1,12 +1,11 @@
 // The word lookup in the real reader window: a real click on a character of the lesson
 // text draws the pop-over with the word's reading and senses, inside the window.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
 
 import { APP_ORIGIN } from './driven.mjs';
 import { characterPoint } from './lookup-point.mjs';
-import { focusReader, openInReader, waitInPage } from './reader-page.mjs';
+import { clickAt, openInReader, waitInPage } from './reader-page.mjs';
 import { useReaders } from './readers.mjs';
 
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-01/2696.html`;
@@ -17,8 +16,7 @@ test('a click on 说 of 不亦说乎 shows the phrase with its classical reading
   await openInReader(reader, LESSON);
   const point = await characterPoint(reader, '不亦说乎', 2);
   assert.ok(point);
-  const id = focusReader(reader);
-  execFileSync('xdotool', ['mousemove', '--window', id, '--sync', String(point.x), String(point.y), 'click', '1']);
+  await clickAt(reader, async () => point);
   await waitInPage(reader, "return !!document.querySelector('.lookup-popover .lookup-word')");
   assert.equal(await reader.run("return document.querySelector('.lookup-popover .lookup-word').textContent"), '不亦说乎');
   const shown = await reader.run(`const box = document.querySelector('.lookup-popover');

@@ -61,9 +61,44 @@ async function settledCentre(reader, selector) {
   }
 }
 
+// Counts the clicks the page receives, from now on; -1 once another document has replaced it.
+const WATCH_CLICKS = `window.__clicksSeen = 0;
+  if (!window.__clickWatch) {
+    window.__clickWatch = true;
+    window.addEventListener('click', () => { window.__clicksSeen += 1; }, true);
+  }
+  return true`;
+const CLICKS_SEEN = 'return window.__clickWatch ? window.__clicksSeen : -1';
+
+// A real left click at window point `at()` (a function giving { x, y } when the page holds
+// still). Now and then the X server's click never reaches the page (seen under a loaded
+// machine): only then, when the page saw no click at all and is still the same document,
+// the click is sent again. A click the page saw is never repeated, so a click that reached
+// the page and did nothing still fails the test that made it.
+export async function clickAt(reader, at) {
+  for (let attempt = 0; attempt < 3; attempt += 1) {
+    await reader.run(WATCH_CLICKS);
+    const { x, y } = await at();
+    const id = focusReader(reader);
+    xdotool('mousemove', '--window', id, '--sync', String(x), String(y), 'click', '1');
+    const deadline = Date.now() + 10000;
+    for (;;) {
+      let seen;
+      try {
+        seen = await reader.run(CLICKS_SEEN);
+      } catch {
+        seen = -1; // between documents: the click has led somewhere
+      }
+      if (seen !== 0) return;
+      if (Date.now() > deadline) break;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    console.error(`# the page saw no click at ${x},${y}; clicking again`);
+  }
+  throw new Error('three clicks never reached the page');
+}
+
 // A real left click in the middle of the first element matching `selector`.
 export async function click(reader, selector) {
-  const rect = await settledCentre(reader, selector);
-  const id = focusReader(reader);
-  xdotool('mousemove', '--window', id, '--sync', String(rect.x), String(rect.y), 'click', '1');
+  await clickAt(reader, () => settledCentre(reader, selector));
 }

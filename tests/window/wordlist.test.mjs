@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { APP_ORIGIN } from './driven.mjs';
-import { RUNTIME_STARTED, click, focusReader, openInReader, waitInPage } from './reader-page.mjs';
+import { RUNTIME_STARTED, click, clickAt, openInReader, waitInPage } from './reader-page.mjs';
 import { useReaders } from './readers.mjs';
 
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-03/2770.html`;
@@ -74,18 +74,17 @@ async function clickSteady(reader, selector) {
     const r = e.getBoundingClientRect(), x = Math.round(r.left + r.width / 2), y = Math.round(r.top + r.height / 2);
     const hit = document.elementFromPoint(x, y);
     return { x, y, hit: !!hit && e.contains(hit) }`);
-  const deadline = Date.now() + 15000;
-  const seen = [];
-  for (;;) {
-    seen.push(await look());
-    const last = seen.slice(-3);
-    if (last.length === 3 && last.every((s) => s && s.hit && s.x === last[0].x && s.y === last[0].y)) break;
-    if (Date.now() > deadline) throw new Error(`${selector} never held still: ${JSON.stringify(last)}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  const { x, y } = seen[seen.length - 1];
-  const id = focusReader(reader);
-  xdotool('mousemove', '--window', id, '--sync', String(x), String(y), 'click', '1');
+  await clickAt(reader, async () => {
+    const deadline = Date.now() + 15000;
+    const seen = [];
+    for (;;) {
+      seen.push(await look());
+      const last = seen.slice(-3);
+      if (last.length === 3 && last.every((s) => s && s.hit && s.x === last[0].x && s.y === last[0].y)) return last[0];
+      if (Date.now() > deadline) throw new Error(`${selector} never held still: ${JSON.stringify(last)}`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  });
 }
 
 // The native dialog titled `title` (a window of the reader's process other than `main`), once
@@ -274,6 +273,32 @@ test('a damaged list file is kept aside and reported, not emptied', async () => 
   const mark = reader.lines.length;
   await reader.run('window.vellomiraWordList.open(); return true');
   assert.equal(dialogMessage(await reader.waitForLine((l) => l.startsWith('dialog main alert '), undefined, mark)), list.problem);
+  assert.equal(await reader.quit(), 0);
+});
+
+test('a long list is drawn whole in slices, and a search typed while it draws shows only its matches', async () => {
+  const reader = await startReader();
+  assert.equal((await invoke(reader, 'wordlist_clear'))[0], 'ok');
+  const saved = await reader.run(`for (let i = 0; i < 450; i += 1) {
+      await window.__VELLOMIRA__.core.invoke('wordlist_save', { word: '词' + i, reading: 'cí', senses: [i % 7 === 0 ? '七' : '义'],
+        before: '', marked: '词' + i, after: '。', lesson: 'L', address: '/x.html' });
+    }
+    return (await window.__VELLOMIRA__.core.invoke('wordlist_entries')).entries.length;`);
+  assert.equal(saved, 450);
+  await reader.run('window.vellomiraWordList.open(); return true');
+  await listShows(reader, 450);
+  const words = await reader.run("return [...document.querySelectorAll('.wordlist-word')].map((e) => e.textContent)");
+  assert.deepEqual(words, Array.from({ length: 450 }, (_, i) => `词${449 - i}`), 'newest first, each once');
+
+  // Reopened and searched at once: slices of the whole list still due must not land.
+  await reader.run(`window.vellomiraWordList.close(); await window.vellomiraWordList.open();
+    const input = document.querySelector('.wordlist-search'); input.value = '七';
+    input.dispatchEvent(new Event('input', { bubbles: true })); return true`);
+  await listShows(reader, 65);
+  // Slices go in one a frame: after a few more frames the list must be the same.
+  assert.equal(await reader.run(`for (let i = 0; i < 5; i += 1) await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    return document.querySelectorAll('.wordlist-entry').length`), 65);
+  assert.equal(await reader.run("return document.querySelector('.wordlist-count').textContent"), '65 / 450 个词');
   assert.equal(await reader.quit(), 0);
 });
 

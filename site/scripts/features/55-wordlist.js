@@ -208,13 +208,33 @@
     return html + '</ul></li>';
   }
 
+  // A long list is drawn a screenful first, the rest in slices after that screenful has
+  // been painted: building a thousand entries at once holds the first frame back by a second.
+  var FIRST_SLICE = 40;
+  var LATER_SLICE = 200;
+  var drawing = 0;  // counts draws: slices of a list drawn before are dropped
+
+  function drawRest(list, shown, from, mine) {
+    if (from >= shown.length) return;
+    requestAnimationFrame(function () {
+      setTimeout(function () {
+        if (mine !== drawing) return;
+        list.insertAdjacentHTML('beforeend', shown.slice(from, from + LATER_SLICE).map(entryHtml).join(''));
+        drawRest(list, shown, from + LATER_SLICE, mine);
+      }, 0);
+    });
+  }
+
   function draw() {
     if (!overlay) return;
+    var mine = ++drawing;
     var query = overlay.querySelector('.wordlist-search').value.trim();
     var shown = entries.filter(function (e) { return entryMatches(e, query); });
     overlay.querySelector('.wordlist-count').textContent = query ? shown.length + ' / ' + entries.length + ' 个词' : entries.length + ' 个词';
-    overlay.querySelector('.wordlist-entries').innerHTML = shown.length ? shown.map(entryHtml).join('')
+    var list = overlay.querySelector('.wordlist-entries');
+    list.innerHTML = shown.length ? shown.slice(0, FIRST_SLICE).map(entryHtml).join('')
       : '<li class="wordlist-empty">' + (entries.length ? '没有符合的词。' : '生词本是空的。选中课文中的词语，点“加入生词本”。') + '</li>';
+    drawRest(list, shown, FIRST_SLICE, mine);
   }
 
   function status(text) {
