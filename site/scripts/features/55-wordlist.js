@@ -210,17 +210,20 @@
 
   // A long list is drawn a screenful first, the rest in slices after that screenful has
   // been painted: building a thousand entries at once holds the first frame back by a second.
-  var FIRST_SLICE = 40;
-  var LATER_SLICE = 200;
+  var FIRST_SLICE = 16;    // more than a tall window shows
+  var LATER_SLICE = 100;
   var drawing = 0;  // counts draws: slices of a list drawn before are dropped
 
-  function drawRest(list, shown, from, mine) {
+  // The next slice goes in after the following frame has been painted (the first one, two
+  // frames on, so the first screenful is on screen before any slice is built).
+  function drawRest(list, shown, from, mine, frames) {
     if (from >= shown.length) return;
     requestAnimationFrame(function () {
+      if (frames > 1) return drawRest(list, shown, from, mine, frames - 1);
       setTimeout(function () {
         if (mine !== drawing) return;
         list.insertAdjacentHTML('beforeend', shown.slice(from, from + LATER_SLICE).map(entryHtml).join(''));
-        drawRest(list, shown, from + LATER_SLICE, mine);
+        drawRest(list, shown, from + LATER_SLICE, mine, 1);
       }, 0);
     });
   }
@@ -234,7 +237,7 @@
     var list = overlay.querySelector('.wordlist-entries');
     list.innerHTML = shown.length ? shown.slice(0, FIRST_SLICE).map(entryHtml).join('')
       : '<li class="wordlist-empty">' + (entries.length ? '没有符合的词。' : '生词本是空的。选中课文中的词语，点“加入生词本”。') + '</li>';
-    drawRest(list, shown, FIRST_SLICE, mine);
+    drawRest(list, shown, FIRST_SLICE, mine, 2);
   }
 
   function status(text) {
