@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "updater/test_overrides.h"
 #include "updater/url.h"
 
 namespace vellomira::updater {
@@ -229,8 +230,8 @@ Status prepare(Request& r, const Headers& headers) {
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &r.transfer);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, options.accept_invalid_certs ? 0L : 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, options.accept_invalid_certs || options.accept_invalid_hostnames ? 0L : 2L);
-  if (options.trust_anchors_for_tests) {
-    curl_easy_setopt(h, CURLOPT_CAINFO, options.trust_anchors_for_tests->c_str());
+  if (const auto anchors = test_overrides().trust_anchors) {
+    curl_easy_setopt(h, CURLOPT_CAINFO, anchors->c_str());  // libcurl keeps its own copy
     curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
   }
   if (options.timeout) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout->count()));

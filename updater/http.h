@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,8 +34,6 @@ struct HttpOptions {
   std::optional<std::chrono::milliseconds> body_timeout;
   std::optional<std::string> proxy;  // validated by validate_proxy()
   bool no_proxy = false;
-  // Test hook: a PEM bundle trusted instead of the system's. Shipped code never sets it.
-  std::optional<std::filesystem::path> trust_anchors_for_tests;
 };
 
 struct HttpHead {

@@ -11,7 +11,6 @@ Expected<HttpOptions> make_http_options(const UpdaterSettings& settings, const T
   options.accept_invalid_certs = settings.dangerous_accept_invalid_certs;
   options.accept_invalid_hostnames = settings.dangerous_accept_invalid_hostnames;
   options.timeout = transfer.timeout;
-  options.trust_anchors_for_tests = transfer.trust_anchors_for_tests;
   if (transfer.no_proxy) {
     if (log) log(LogLevel::Debug, "disabling proxy");
     options.no_proxy = true;

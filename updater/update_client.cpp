@@ -80,10 +80,6 @@ UpdateClient& UpdateClient::set_no_proxy(bool no_proxy) { transfer_.no_proxy = n
 UpdateClient& UpdateClient::set_exit_hook(std::function<void()> hook) { exit_hook_ = std::move(hook); return *this; }
 UpdateClient& UpdateClient::set_log_sink(LogSink sink) { log_ = std::move(sink); return *this; }
 UpdateClient& UpdateClient::set_platform_services(std::shared_ptr<PlatformServices> p) { platform_ = std::move(p); return *this; }
-UpdateClient& UpdateClient::set_trust_anchors_for_tests(std::filesystem::path bundle) {
-  transfer_.trust_anchors_for_tests = std::move(bundle);
-  return *this;
-}
 
 // One check in progress: the endpoints are asked one after another, each answer arriving
 // on the HTTP I/O thread, which then asks the next one. No thread waits meanwhile.

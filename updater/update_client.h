@@ -43,7 +43,6 @@ struct TransferSettings {
   std::optional<std::chrono::milliseconds> timeout;
   std::optional<std::string> proxy;
   bool no_proxy = false;
-  std::optional<std::filesystem::path> trust_anchors_for_tests;
 };
 
 struct PendingUpdate {
@@ -108,8 +107,6 @@ class UpdateClient {
   UpdateClient& set_exit_hook(std::function<void()> hook);
   UpdateClient& set_log_sink(LogSink sink);
   UpdateClient& set_platform_services(std::shared_ptr<PlatformServices> platform);
-  // Test hook: trust this PEM bundle instead of the system's. Shipped code never calls it.
-  UpdateClient& set_trust_anchors_for_tests(std::filesystem::path bundle);
 
   // Asks the endpoints in order; nothing when there is no newer release. Blocks.
   Expected<std::optional<PendingUpdate>> check() const;

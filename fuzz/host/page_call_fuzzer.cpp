@@ -27,6 +27,7 @@
 #include "shell/bridge/event_hub.h"
 #include "shell/bridge/resource_table.h"
 #include "shell/modules/platform_modules.h"
+#include "updater/test_overrides.h"
 
 using namespace vellomira;
 using json = nlohmann::ordered_json;
@@ -40,10 +41,7 @@ class WindowlessApplication final : public shell::ApplicationHandle {
     const config::AppConfig& config = config::app_config();
     context_.config = &config;
     context_.permissions = host::PermissionManifest::shipped();
-    host::UpdaterPluginOptions options;
-    options.section_json_for_tests =
-        json{{"endpoints", {"https://127.0.0.1:9/vellomiratheon_windows.json"}}, {"pubkey", "dW50cnVzdGVk"}}.dump();
-    updater_ = std::make_shared<host::UpdaterPlugin>(std::move(options));
+    updater_ = std::make_shared<host::UpdaterPlugin>(host::UpdaterPluginOptions{});
   }
   shell::Window get_window(std::string_view) override { return nullptr; }
   Result<void> create_external_window(std::string, std::string) override {
@@ -91,13 +89,16 @@ struct Reply {
 }  // namespace
 
 // The word list's commands keep their file in the user's data folder: a scratch folder
-// stands in for it, so fuzzing never touches a real list.
+// stands in for it, so fuzzing never touches a real list. The update facility's endpoint
+// is set here, before any thread starts.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static std::string folder = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "vellomira-page-call-XXXXXX").string();
     return std::string(mkdtemp(pattern.data()) ? pattern : std::filesystem::temp_directory_path().string());
   }();
   setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  updater::set_test_overrides({.updater_section_json = json{{"endpoints", {"https://127.0.0.1:9/vellomiratheon_windows.json"}},
+                                                            {"pubkey", "dW50cnVzdGVk"}}.dump()});
   return 0;
 }
 

@@ -35,8 +35,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/startup/run_application.h"
+#include "updater/test_overrides.h"
 
 namespace {
 
@@ -160,9 +162,11 @@ int main(int argc, char** argv) {
   auto channel = std::make_shared<ControlChannel>();
   host::RunOptions options;
   options.process_args.assign(argv, argv + argc);
-  // Update tests point the facility at their own HTTPS server and key.
-  if (const char* section = std::getenv("VELLOMIRA_TEST_UPDATER_SECTION")) options.updater_for_tests.section_json_for_tests = section;
-  if (const char* bundle = std::getenv("VELLOMIRA_TEST_TRUST_ANCHORS")) options.updater_for_tests.trust_anchors_for_tests = bundle;
+  // Update tests point the facility at their own HTTPS server and key; set before any thread starts.
+  updater::TestOverrides overrides;
+  if (const char* section = std::getenv("VELLOMIRA_TEST_UPDATER_SECTION")) overrides.updater_section_json = section;
+  if (const char* bundle = std::getenv("VELLOMIRA_TEST_TRUST_ANCHORS")) overrides.trust_anchors = bundle;
+  updater::set_test_overrides(std::move(overrides));
   options.extend_builder = [channel](shell::Builder& builder) {
     builder.register_plugin(channel);
     builder.add_load_observer(

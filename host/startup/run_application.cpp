@@ -28,9 +28,7 @@ shell::AppContext build_context_on_big_stack(const std::function<ContextResult()
 
 int run_application(const RunOptions& options) {
   shell::Builder builder;
-  UpdaterPluginOptions updater_options = options.updater_for_tests;
-  updater_options.process_args = options.process_args;
-  builder.register_plugin(std::make_shared<UpdaterPlugin>(std::move(updater_options)));
+  builder.register_plugin(std::make_shared<UpdaterPlugin>(UpdaterPluginOptions{options.process_args}));
   builder.set_command_handler(command_handler());
   builder.set_setup_hook(setup_hook);
   if (options.extend_builder) options.extend_builder(builder);

@@ -19,8 +19,6 @@ struct RunOptions {
   std::function<void(shell::Builder&)> extend_builder;
   // The process's arguments (program path first), kept for a Windows installer's command line.
   std::vector<std::string> process_args;
-  // Test builds only: the update facility's settings and client adjustments.
-  UpdaterPluginOptions updater_for_tests;
 };
 
 // Returns 0 when the event loop ends normally. Fatal failures end the process with 101.

@@ -82,8 +82,7 @@ void save_to_desktop(const shell::Application& app, const shell::Invocation& cal
   if (download->fd < 0) return call.reject(file_error(*desktop, errno));
   download->partial = pattern;
 
-  auto plugin = updater_plugin(app);
-  updater::HttpOptions options = plugin->default_http_options();  // no headers or user agent of ours
+  updater::HttpOptions options;  // a fresh client's defaults: no headers or user agent of ours
   options.head_timeout = kDesktopHeadLimit;
   options.body_timeout = kDesktopBodyLimit;
   updater::HttpBodyHandler handler;

@@ -5,6 +5,7 @@
 #include "host/runtime/task_runtime.h"
 #include "shell/bridge/bridge_call.h"
 #include "shell/bridge/resource_table.h"
+#include "updater/test_overrides.h"
 
 namespace vellomira::host {
 namespace {
@@ -126,20 +127,14 @@ void download_then(const shell::Application& app, const shell::Invocation& call,
 
 updater::Expected<updater::UpdateClient> UpdaterPlugin::build_client(const shell::Application& app) const {
   const config::AppConfig& config = *app->context().config;
-  const std::string section = options_.section_json_for_tests.value_or(std::string(config.updater.section_json));
+  const std::string section =
+      updater::test_overrides().updater_section_json.value_or(std::string(config.updater.section_json));
   json parsed = json::parse(section, nullptr, false);
   auto client = updater::UpdateClient::build(parsed, std::string(config.product_name), std::string(config.version),
                                              updater::current_executable_path(), options_.process_args);
   if (!client) return client;
   client->set_exit_hook([app] { app->clean_up_before_exit(); });
-  if (options_.trust_anchors_for_tests) client->set_trust_anchors_for_tests(*options_.trust_anchors_for_tests);
   return client;
-}
-
-updater::HttpOptions UpdaterPlugin::default_http_options() const {
-  updater::HttpOptions options;
-  options.trust_anchors_for_tests = options_.trust_anchors_for_tests;
-  return options;
 }
 
 bool UpdaterPlugin::invoke(const shell::Application& app, std::string_view command, shell::Invocation& call) {

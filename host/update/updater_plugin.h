@@ -2,9 +2,7 @@
 // from the compiled-in settings, and answers the page operations "plugin:updater|…".
 #pragma once
 
-#include <filesystem>
-#include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,10 +14,6 @@ namespace vellomira::host {
 struct UpdaterPluginOptions {
   // The process's arguments, program path first; passed on to a Windows installer.
   std::vector<std::string> process_args;
-  // Test builds only: replaces the compiled-in `updater` section, and trusts this PEM
-  // bundle (a test server's certificate) instead of the system's.
-  std::optional<std::string> section_json_for_tests;
-  std::optional<std::filesystem::path> trust_anchors_for_tests;
 };
 
 class UpdaterPlugin final : public shell::Plugin {
@@ -33,8 +27,6 @@ class UpdaterPlugin final : public shell::Plugin {
   // A fresh client for one check, with the default options: the shell's clean-up as the
   // exit hook and nothing else of the host's own.
   updater::Expected<updater::UpdateClient> build_client(const shell::Application& app) const;
-  // A fresh HTTP client's options at their defaults (for the Desktop copy).
-  updater::HttpOptions default_http_options() const;
 
  private:
   UpdaterPluginOptions options_;

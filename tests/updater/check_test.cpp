@@ -307,7 +307,7 @@ TEST_F(Check, CertificatesAreVerifiedAsInProduction) {
     section.update(c.flags);
     auto built = UpdateClient::build(section, "Vellomira", "31.36.0", fs::path("/opt/vellomira/vellomira"));
     ASSERT_TRUE(built);
-    if (c.trust_test_authority) built->set_trust_anchors_for_tests(ca());
+    ScopedTestOverrides trust(c.trust_test_authority ? TestOverrides{.trust_anchors = ca()} : TestOverrides{});
     auto result = built->check();
     if (c.ok) {
       ASSERT_TRUE(result) << result.error().message;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tests/updater/support/test_support.h"
+#include "updater/test_overrides.h"
 #include "updater/update_client.h"
 
 namespace vellomira::updater::testing {
@@ -34,7 +35,7 @@ class EndpointTest : public ::testing::Test {
   static fs::path dir() { return dir_->path(); }
   static fs::path ca() { return dir_->path() / "ca.pem"; }
 
-  // A client for these endpoints that trusts the test authority and records its log.
+  // A client for these endpoints that records its log; each test trusts the test authority.
   UpdateClient client(const std::vector<std::string>& endpoints, const std::string& running = "31.36.0",
                       nlohmann::json extra = nlohmann::json::object()) {
     nlohmann::json section = {{"endpoints", endpoints}, {"pubkey", key_->pubkey_base64()}};
@@ -42,7 +43,6 @@ class EndpointTest : public ::testing::Test {
     auto built = UpdateClient::build(section, "Vellomira", running, fs::path("/opt/vellomira/vellomira"),
                                      {"/opt/vellomira/vellomira", "--page", "lesson 3"});
     EXPECT_TRUE(built) << built.error().message;
-    built->set_trust_anchors_for_tests(ca());
     built->set_log_sink([this](LogLevel level, const std::string& line) {
       log.push_back((level == LogLevel::Debug ? "debug: " : "error: ") + line);
     });
@@ -52,6 +52,9 @@ class EndpointTest : public ::testing::Test {
   std::vector<std::string> log;
 
  private:
+  // Made after SetUpTestSuite, so the authority's file exists.
+  ScopedTestOverrides trust_test_authority_{TestOverrides{.trust_anchors = ca()}};
+
   static TempDir* dir_;
   static TestServer* server_;
   static MinisignKey* key_;
