@@ -166,7 +166,7 @@ void UpdateClient::take_endpoint_answer(std::shared_ptr<CheckRun> run, Expected<
   if (document.is_discarded()) {
     // Parsed again only for the parser's message, which the non-throwing form does not give.
     try {
-      (void)json::parse(response->body);
+      document = json::parse(response->body);
     } catch (const json::exception& e) {
       return run->done(make_error(ErrorKind::Json, e.what()));
     }

@@ -58,6 +58,7 @@ const home = makeHome('vellomira-bench-');
 const reader = await launchReader({ home });
 const all = [];
 const first = [];
+const floor = [];
 try {
   await reader.loaded(`${APP_ORIGIN}/`);
   let url = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-01/2696.html`;
@@ -65,6 +66,9 @@ try {
     await openInReader(reader, url);
     await waitInPage(reader, 'return document.fonts.status === "loaded"');
     await reader.run(INSTRUMENT);
+    // The same wait with nothing drawn: the display's frame interval, part of every time above.
+    floor.push(await reader.run(`const paint = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      await paint(); const t0 = performance.now(); await paint(); return performance.now() - t0;`));
     for (let c = 0; c < clicksPerLesson; c++) {
       // The same pick twice 100 ms apart: the layout holds still (the sidebar slides in
       // after a load), so the click lands where it was aimed.
@@ -91,6 +95,7 @@ try {
   const line = (name, v) => console.log(`${name}: n=${v.length} median ${percentile(v, 50).toFixed(1)} ms, p95 ${percentile(v, 95).toFixed(1)} ms, max ${Math.max(...v).toFixed(1)} ms`);
   line('all clicks', all);
   line('first click of a page', first);
+  line('frame floor (one frame, nothing drawn)', floor);
 } finally {
   await reader.quit().catch(() => {});
   rmSync(home, { recursive: true, force: true });

@@ -24,15 +24,20 @@ const saves = await reader.run(`
   }
   return times;`);
 
-// The list is drawn a screenful first and the rest in slices: "painted" is the frame that
-// shows the first screenful, "complete" the moment all 1,000 entries are in the page.
+// The list is drawn a screenful first and the rest in slices: "painted" is the end of the
+// frame that shows the first screenful (the task after its animation frame), "complete" the
+// moment all 1,000 entries are in the page. The frame floor is the same wait with nothing to
+// draw: the virtual display's frame interval, which no page work can go below.
+const NEXT_PAINT = 'new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))';
 const opened = [];
 const complete = [];
+const floor = [];
 for (let r = 0; r < rounds; r += 1) {
+  floor.push(await reader.run(`await ${NEXT_PAINT}; const t0 = performance.now(); await ${NEXT_PAINT}; return performance.now() - t0;`));
   const [painted, all] = await reader.run(`
     const t0 = performance.now();
     await window.vellomiraWordList.open();
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    await ${NEXT_PAINT};
     const painted = performance.now() - t0;
     const first = document.querySelector('.wordlist-entry');
     if (!first || first.getBoundingClientRect().top > innerHeight) throw new Error('nothing on screen');
@@ -47,6 +52,7 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const worst = (xs) => Math.max(...xs);
 console.log(`save through the bridge (list of up to 1000)  median ${median(saves).toFixed(2)} ms  worst ${worst(saves).toFixed(2)} ms`);
 console.log(`open list of 1000 to painted                 median ${median(opened).toFixed(2)} ms  worst ${worst(opened).toFixed(2)} ms  target <= 100 ms`);
+console.log(`frame floor (one frame, nothing drawn)        median ${median(floor).toFixed(2)} ms`);
 console.log(`open list of 1000 to every entry in the page  median ${median(complete).toFixed(2)} ms  worst ${worst(complete).toFixed(2)} ms`);
 await reader.quit();
 rmSync(home, { recursive: true, force: true });

@@ -74,7 +74,9 @@ TEST(EmbeddedSite, EveryEntryHasAStrongETagOfItsBytes) {
     EXPECT_EQ(store.etag(entry.key), entry.etag) << entry.key;
     const std::string bytes = store.get(entry.key).value();
     auto [it, fresh] = content_of_etag.emplace(std::string(entry.etag), bytes);
-    if (!fresh) EXPECT_TRUE(it->second == bytes) << entry.key << " shares its ETag with different bytes";
+    if (!fresh) {
+      EXPECT_TRUE(it->second == bytes) << entry.key << " shares its ETag with different bytes";
+    }
   }
   std::set<std::string> contents;
   for (const auto& [etag, bytes] : content_of_etag) contents.insert(bytes);

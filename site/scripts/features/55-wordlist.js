@@ -347,6 +347,9 @@
   function close() {
     if (!overlay) return;
     overlay.hidden = true;
+    // Emptied, so that opening it again lays out only what the next answer brings.
+    drawing += 1;
+    overlay.querySelector('.wordlist-entries').textContent = '';
     document.documentElement.classList.remove('wordlist-open');
     if (location.hash === LIST_HASH) history.replaceState(null, '', location.pathname + location.search);
   }

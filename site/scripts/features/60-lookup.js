@@ -192,7 +192,7 @@
 
   function whenIdle(fn) {
     if (typeof window.requestIdleCallback === 'function') window.requestIdleCallback(fn, { timeout: 500 });
-    else setTimeout(fn, 30);
+    else setTimeout(fn, 0);
   }
 
   function onScreen(block) {
@@ -216,11 +216,9 @@
           if (mine !== warming) return;
           var block = blocks.shift();
           if (!block) {
-            var list = Object.keys(wanted).map(Number);
-            return (function fetchNext() {
-              if (mine !== warming || !list.length) return;
-              whenIdle(function () { loadShard(list.shift()).then(fetchNext, fetchNext); });
-            })();
+            // Fetched together: each answer is parsed as it comes, a small piece of work.
+            Object.keys(wanted).forEach(function (n) { loadShard(Number(n)).catch(function () {}); });
+            return;
           }
           whenIdle(function () {
             if (mine !== warming) return;
