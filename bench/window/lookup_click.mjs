@@ -82,7 +82,7 @@ try {
       }
       if (!point) break;
       const id = focusReader(reader);
-      execFileSync('xdotool', ['key', 'Escape', 'mousemove', '--window', id, '--sync', String(point.x), String(point.y), 'click', '1']);
+      execFileSync('xdotool', ['key', 'Escape', 'mousemove', '--window', id, String(point.x), String(point.y), 'click', '1']);
       await waitInPage(reader, `return window.__lookupTimes.length === ${c + 1}`, { timeoutMs: 10000, intervalMs: 20 });
       const ms = (await reader.run('return window.__lookupTimes')).at(-1);
       all.push(ms);

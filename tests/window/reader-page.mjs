@@ -80,18 +80,21 @@ export async function clickAt(reader, at) {
     await reader.run(WATCH_CLICKS);
     const { x, y } = await at();
     const id = focusReader(reader);
-    xdotool('mousemove', '--window', id, '--sync', String(x), String(y), 'click', '1');
+    // No --sync: with the pointer already on that point (the same place in the last reader),
+    // xdotool waits about 15 s for a motion that never comes. The server keeps the move and
+    // the click in order without it.
+    xdotool('mousemove', '--window', id, String(x), String(y), 'click', '1');
+    const mark = reader.lines.length;
     const deadline = Date.now() + 10000;
     for (;;) {
-      let seen;
-      try {
-        seen = await reader.run(CLICKS_SEEN);
-      } catch {
-        seen = -1; // between documents: the click has led somewhere
-      }
-      if (seen !== 0) return;
+      // A page that is being left may never answer: a load since the click, or an error,
+      // means the click has led somewhere.
+      const answer = reader.run(CLICKS_SEEN).catch(() => -1);
+      const seen = await Promise.race([answer, new Promise((resolve) => setTimeout(() => resolve(null), 500))]);
+      if (seen !== null && seen !== 0) return;
+      if (reader.lines.slice(mark).some((l) => l.startsWith('load-finished '))) return;
       if (Date.now() > deadline) break;
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      if (seen === 0) await new Promise((resolve) => setTimeout(resolve, 50));
     }
     console.error(`# the page saw no click at ${x},${y}; clicking again`);
   }

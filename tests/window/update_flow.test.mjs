@@ -191,16 +191,18 @@ describe('endpoints that fail', () => {
 
   test('a hung endpoint delays no other command', async () => {
     mode.manifest = 'hang';
+    // Counted before the reader starts: on a slow machine its own start-up check (two
+    // seconds in) may be held before the home page reports loaded.
+    const before = held.length;
     const reader = await startReader();
     await reader.send(':dialogs cancel');
     await reader.loaded(`${APP_ORIGIN}/`);
-    // The reader's own start-up check (two seconds in) is held first, so that the page's
-    // check is surely the second request held.
+    // The reader's own start-up check is held first, so that the page's check is surely the
+    // second request held.
     const heldAtLeast = async (n) => {
       for (let i = 0; i < 400 && held.length < n; i += 1) await new Promise((resolve) => setTimeout(resolve, 50));
       assert.ok(held.length >= n, `${held.length} requests held, ${n} expected`);
     };
-    const before = held.length;
     await heldAtLeast(before + 1);
     await reader.run("window.__first = window.__VELLOMIRA__.core.invoke('check_for_update').then((v) => ['ok', v], (e) => ['err', e]); return true");
     await heldAtLeast(before + 2);
