@@ -58,9 +58,13 @@ const WATCH = `window.__speech = [];
     });
   };
   const realPlay = HTMLMediaElement.prototype.play;
+  window.__playErrors = [];
   HTMLMediaElement.prototype.play = function () {
     window.__audio = this;
-    return realPlay.call(this);
+    const played = realPlay.call(this);
+    const src = this.src.slice(0, 30);
+    played.catch((error) => window.__playErrors.push(src + ': ' + error));
+    return played;
   };
   const onScreen = (pieces) => {
     const rect = pieces[0].getBoundingClientRect();
@@ -121,7 +125,7 @@ async function waitFor(reader, body, timeoutMs) {
     await waitInPage(reader, body, { timeoutMs });
   } catch (error) {
     const state = await reader.run(`const a = window.__audio;
-      return JSON.stringify({ speech: window.__speech, spoken: window.__spoken, icon: document.querySelector('${BUTTON} i').className,
+      return JSON.stringify({ playErrors: window.__playErrors, speech: window.__speech, spoken: window.__spoken, icon: document.querySelector('${BUTTON} i').className,
         audio: a && { src: a.src.slice(0, 40), paused: a.paused, time: a.currentTime, duration: a.duration, error: a.error && a.error.code } })`)
       .catch((e) => `the page does not answer: ${e.message}`);
     throw new Error(`${error.message}\npage: ${state}\nreader stderr:\n${reader.stderr.slice(-2000)}`);

@@ -29,7 +29,9 @@
       }
     }
   };
-  // Empty 8 kHz WAV: the audio of a group with nothing Mandarin to say.
+  // Empty 8 kHz WAV, played inside the click so that the later playback is allowed (the
+  // reader's web view lets an element play after an await only once a press has played
+  // it); also the audio of a group with nothing Mandarin to say.
   var SILENT_WAV = 'data:audio/wav;base64,UklGRigAAABXQVZFZm10IBIAAAABAAEAQB8AAEAfAAABAAgAAABmYWN0BAAAAAAAAABkYXRhAAAAAA==';
   var BUTTON_LABEL = '语音播报';
   var MIN_TEXT_LENGTH = 5;
@@ -236,6 +238,9 @@
     isPlaying = true;
     updateButtonState();
     followRemoteAudio();
+    // The next group is read and spoken while this one plays; begun only now, so that
+    // reading it into pinyin does not hold up the start of this one.
+    if (segments && segmentIndex + 1 < segments.length) segmentAudio(segments[segmentIndex + 1]).catch(function () {});
   }
 
   function triggerPlay() {
@@ -386,8 +391,6 @@
     audio.src = url;
     audio.load();
     triggerPlay();
-    // The next group is spoken while this one plays.
-    if (index + 1 < segments.length) segmentAudio(segments[index + 1]).catch(function () {});
   }
 
   function speakLocally(text) {
@@ -449,9 +452,15 @@
       return;
     }
 
-    // No silent clip is played here to unlock later playback: the web views the pages
-    // run in let a page that has been clicked play audio later, and a clip would cost
-    // the press a media pipeline of its own (about 100 ms in the reader window).
+    // Already loaded when the pointer came onto the speaker (see getReady).
+    if (audio.src !== SILENT_WAV) audio.src = SILENT_WAV;
+    var warmUp = audio.play();
+    if (warmUp && typeof warmUp.catch === 'function') {
+      warmUp.catch(function () {
+        console.log('预热静音忽略');
+      });
+    }
+
     isLoading = true;
     updateButtonState();
     // The local voice's first group is read into pinyin while the remote service is
@@ -461,23 +470,33 @@
     executeTTSFetch(text, 0);
   }
 
-  // The pointer on the speaker (or the keyboard's focus) tells a press may come: the
-  // reading engine the local voice needs is loaded and run once meanwhile, since its
-  // load and first reading take longer than the rest of a press together.
-  var engineWarmed = false;
-  function warmReadings(e) {
-    if (engineWarmed || !LOCAL_ENDPOINT || !localToken()) return;
+  // The pointer on the speaker (or the keyboard's focus) tells a press may come. Made
+  // ready meanwhile, as each takes longer than the rest of a press: the audio element's
+  // media pipeline (its first source costs the most), with the silent clip; and the
+  // reading engine the local voice needs, loaded and run once. In a task of its own, so
+  // that a press arriving with the pointer is handled first and this then stands aside.
+  var readied = false;
+  function getReady(e) {
     var target = e.target;
-    if (!target || typeof target.closest !== 'function' || !target.closest('a[aria-label="' + BUTTON_LABEL + '"]')) return;
-    engineWarmed = true;
-    readings().then(function (engine) {
-      engine.speechPinyin('读');
-    }, function () {
-      engineWarmed = false;
-    });
+    if (readied || !target || typeof target.closest !== 'function' || !target.closest('a[aria-label="' + BUTTON_LABEL + '"]')) return;
+    readied = true;
+    setTimeout(function () {
+      if (isLoading || isPlaying) return;
+      initAudio();
+      if (!audio.src) {
+        audio.src = SILENT_WAV;
+        audio.load();
+      }
+      if (!LOCAL_ENDPOINT || !localToken()) return;
+      readings().then(function (engine) {
+        engine.speechPinyin('读');
+      }, function () {
+        readied = false;
+      });
+    }, 0);
   }
-  document.addEventListener('pointerover', warmReadings);
-  document.addEventListener('focusin', warmReadings);
+  document.addEventListener('pointerover', getReady);
+  document.addEventListener('focusin', getReady);
 
   var queue = window.gitbook = window.gitbook || [];
   queue.push(function () {
