@@ -32,4 +32,9 @@ Builder& Builder::set_dialog_observer(DialogObserver observer) {
   return *this;
 }
 
+Builder& Builder::set_https_proxy_for_tests(std::string proxy_url) {
+  https_proxy_for_tests_ = std::move(proxy_url);
+  return *this;
+}
+
 }  // namespace vellomira::shell

@@ -126,6 +126,9 @@ class Builder {
   Builder& add_load_observer(LoadObserver observer);
   // Test builds: answers the pages' dialogs.
   Builder& set_dialog_observer(DialogObserver observer);
+  // Test builds: the app's pages reach HTTPS addresses through this proxy
+  // ("http://127.0.0.1:PORT"); a closed loopback port makes every remote host unreachable.
+  Builder& set_https_proxy_for_tests(std::string proxy_url);
 
   // Builds the application, initialises the plugins, starts the event loop, creates the
   // windows that `context` declares, calls the setup hook, then dispatches events until
@@ -138,6 +141,7 @@ class Builder {
   const std::vector<std::string>& page_scripts() const { return page_scripts_; }
   const std::vector<LoadObserver>& load_observers() const { return load_observers_; }
   const DialogObserver& dialog_observer() const { return dialog_observer_; }
+  const std::string& https_proxy_for_tests() const { return https_proxy_for_tests_; }
 
  private:
   std::vector<std::shared_ptr<Plugin>> plugins_;
@@ -146,6 +150,7 @@ class Builder {
   std::vector<std::string> page_scripts_;
   std::vector<LoadObserver> load_observers_;
   DialogObserver dialog_observer_;
+  std::string https_proxy_for_tests_;
 };
 
 }  // namespace vellomira::shell

@@ -23,7 +23,9 @@
 //                                                 now on (OK, Cancel), or lets the web view show them
 //   out  dialog <label> <alert|confirm> <json> <ms> a dialog the page opened, its message as JSON
 // Environment (set by the window tests): VELLOMIRA_TEST_UPDATER_SECTION replaces the compiled-in
-// `updater` settings (JSON); VELLOMIRA_TEST_TRUST_ANCHORS names a PEM bundle to trust.
+// `updater` settings (JSON); VELLOMIRA_TEST_TRUST_ANCHORS names a PEM bundle to trust;
+// VELLOMIRA_TEST_HTTPS_PROXY ("http://127.0.0.1:PORT") carries the pages' HTTPS requests, so
+// that a closed loopback port leaves every remote service (the speech endpoints) out of reach.
 // End of input is ignored, so the app keeps running until its windows close.
 
 #include <glib.h>
@@ -167,8 +169,11 @@ int main(int argc, char** argv) {
   if (const char* section = std::getenv("VELLOMIRA_TEST_UPDATER_SECTION")) overrides.updater_section_json = section;
   if (const char* bundle = std::getenv("VELLOMIRA_TEST_TRUST_ANCHORS")) overrides.trust_anchors = bundle;
   updater::set_test_overrides(std::move(overrides));
-  options.extend_builder = [channel](shell::Builder& builder) {
+  // Read-aloud tests send the pages' HTTPS requests to a proxy of theirs (a closed port).
+  const char* https_proxy = std::getenv("VELLOMIRA_TEST_HTTPS_PROXY");
+  options.extend_builder = [channel, https_proxy](shell::Builder& builder) {
     builder.register_plugin(channel);
+    if (https_proxy) builder.set_https_proxy_for_tests(https_proxy);
     builder.add_load_observer(
         [channel](const std::string& label, const std::string& uri) { channel->on_load_finished(label, uri); });
     builder.set_dialog_observer([channel](const std::string& label, const std::string& kind,

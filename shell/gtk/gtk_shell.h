@@ -82,6 +82,7 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   std::vector<std::string> page_scripts_;
   std::vector<LoadObserver> load_observers_;
   DialogObserver dialog_observer_;
+  std::string https_proxy_for_tests_;
   CommandHandler command_handler_;
   PlatformModules modules_;
   BridgeMessageSink bridge_sink_;

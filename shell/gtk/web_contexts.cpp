@@ -23,7 +23,7 @@ std::string profile_folder(const std::string& identifier) {
 }
 
 GObjectPtr<WebKitWebContext> create_app_web_context(const std::string& identifier, const std::string& http_proxy_url,
-                                                    const std::string& release) {
+                                                    const std::string& release, const std::string& https_proxy_url) {
   const std::string folder = profile_folder(identifier);
   const std::filesystem::path caches = std::filesystem::path(folder) / "cache";
   std::error_code ignored;
@@ -36,6 +36,9 @@ GObjectPtr<WebKitWebContext> create_app_web_context(const std::string& identifie
 
   const WebKitNetworkProxySettingsPtr proxy(webkit_network_proxy_settings_new(nullptr, nullptr));
   webkit_network_proxy_settings_add_proxy_for_scheme(proxy.get(), "http", http_proxy_url.c_str());
+  if (!https_proxy_url.empty()) {
+    webkit_network_proxy_settings_add_proxy_for_scheme(proxy.get(), "https", https_proxy_url.c_str());
+  }
   webkit_website_data_manager_set_network_proxy_settings(data.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy.get());
 
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));

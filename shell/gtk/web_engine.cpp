@@ -8,7 +8,8 @@
 
 namespace vellomira::shell::gtk {
 
-Result<std::unique_ptr<WebEngine>> WebEngine::start(const AppContext& context) {
+Result<std::unique_ptr<WebEngine>> WebEngine::start(const AppContext& context,
+                                                    const std::string& https_proxy_for_tests) {
   const config::AppConfig& config = *context.config;
   std::unique_ptr<WebEngine> engine(new WebEngine());
   engine->site_handler_ =
@@ -23,7 +24,8 @@ Result<std::unique_ptr<WebEngine>> WebEngine::start(const AppContext& context) {
   // The cache belongs to one release: version and site table both, so an update always
   // starts from an empty cache, whatever it changed.
   engine->app_context_ = create_app_web_context(std::string(config.identifier), engine->proxy_->proxy_url(),
-                                                std::string(config.version) + "-" + context.assets->fingerprint());
+                                                std::string(config.version) + "-" + context.assets->fingerprint(),
+                                                https_proxy_for_tests);
   return engine;
 }
 

@@ -18,8 +18,10 @@ namespace vellomira::shell::gtk {
 class WebEngine {
  public:
   // Starts the proxy and creates the app's web context; fails with
-  // "cannot start the app origin: ..." when the proxy cannot listen.
-  static Result<std::unique_ptr<WebEngine>> start(const AppContext& context);
+  // "cannot start the app origin: ..." when the proxy cannot listen. Test builds may name
+  // a proxy for the pages' HTTPS requests (see create_app_web_context).
+  static Result<std::unique_ptr<WebEngine>> start(const AppContext& context,
+                                                  const std::string& https_proxy_for_tests = {});
 
   WebEngine(const WebEngine&) = delete;
   WebEngine& operator=(const WebEngine&) = delete;

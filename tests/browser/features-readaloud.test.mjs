@@ -230,3 +230,48 @@ test('audio the page cannot decode: the console error, the button idle, and the 
   assert.equal(speech.requests.length, 2);
   await page.close();
 });
+
+test('the remote voice gives no timing: the highlight follows the sentence groups by the share of audio played, and leaves with the clip', async () => {
+  const page = await site.browser.newPage();
+  // Every highlight the page sets, with how far the audio had played then.
+  await page.addInitScript(() => {
+    window.__spoken = [];
+    const play = HTMLMediaElement.prototype.play;
+    HTMLMediaElement.prototype.play = function () {
+      window.__audio = this;
+      return play.call(this);
+    };
+    const registry = Object.getPrototypeOf(CSS.highlights);
+    const set = registry.set;
+    registry.set = function (name, highlight) {
+      if (name === 'vellomira-reading') {
+        const audio = window.__audio;
+        window.__spoken.push({
+          text: [...highlight].map((r) => r.toString()).join('').replace(/\s+/g, ''),
+          played: audio.currentTime / audio.duration,
+        });
+      }
+      return set.call(this, name, highlight);
+    };
+  });
+  await openPage(site.browser, LESSON, { page });
+  await page.waitForSelector(BUTTON);
+  await page.click(BUTTON);
+  await page.waitForFunction(() => window.__spoken.length >= 2, null, { timeout: 15000 });
+  const [first, second] = await page.evaluate(() => window.__spoken);
+  const { title, text } = await page.evaluate(() => {
+    const copy = document.querySelector('.markdown-section').cloneNode(true);
+    copy.querySelectorAll('.sa-last-update-time, rt').forEach((e) => e.remove());
+    return { title: document.querySelector('.markdown-section h1').textContent.trim(), text: copy.textContent.replace(/\s+/g, '') };
+  });
+  assert.ok(first.text.startsWith(title) && text.startsWith(first.text), `group 1 first: ${first.text}`);
+  assert.ok(second.text.length > 0 && text.slice(first.text.length).startsWith(second.text), `then group 2: ${second.text}`);
+  // Group 1 as the audio starts; group 2 once the audio's share played reaches its place.
+  assert.ok(first.played < 0.05, JSON.stringify(first));
+  assert.ok(second.played >= first.text.length / text.length - 0.02 && second.played < 1, JSON.stringify(second));
+  assert.equal(speech.requests.length, 1, 'one request for the whole text');
+
+  await waitForButton(page, 'fa-volume-up');
+  assert.equal(await page.evaluate(() => CSS.highlights.has('vellomira-reading')), false, 'cleared at the end of the clip');
+  await page.close();
+});

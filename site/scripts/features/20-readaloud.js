@@ -29,7 +29,9 @@
       }
     }
   };
-  // Empty 8 kHz WAV, played inside the click so that the later playback is allowed.
+  // Empty 8 kHz WAV, played inside the click so that the later playback is allowed (the
+  // reader's web view lets an element play after an await only once a press has played
+  // it); also the audio of a group with nothing Mandarin to say.
   var SILENT_WAV = 'data:audio/wav;base64,UklGRigAAABXQVZFZm10IBIAAAABAAEAQB8AAEAfAAABAAgAAABmYWN0BAAAAAAAAABkYXRhAAAAAA==';
   var BUTTON_LABEL = '语音播报';
   var MIN_TEXT_LENGTH = 5;
@@ -111,25 +113,33 @@
     return out;
   }
 
-  // A range over the characters from `start` to `end` of the spoken text.
-  function rangeOf(start, end) {
+  // The ranges over the characters from `start` to `end` of the spoken text, one per
+  // text node: text that is not read (the last-update line between the title and the
+  // first paragraph, ruby readings) stays out of the highlight.
+  function rangesOf(start, end) {
     var nodes = textNodes();
-    var range = document.createRange();
+    var ranges = [];
     var at = -spokenLead;
-    var begun = false;
-    for (var i = 0; i < nodes.length; i++) {
-      var length = nodes[i].nodeValue.length;
-      if (!begun && at + length > start) {
-        range.setStart(nodes[i], Math.max(0, start - at));
-        begun = true;
+    for (var i = 0; i < nodes.length && at < end; i++) {
+      var value = nodes[i].nodeValue;
+      var from = Math.max(0, start - at);
+      var to = Math.min(value.length, end - at);
+      if (to > from && value.slice(from, to).trim() !== '') {
+        var range = document.createRange();
+        range.setStart(nodes[i], from);
+        range.setEnd(nodes[i], to);
+        ranges.push(range);
       }
-      if (begun && at + length >= end) {
-        range.setEnd(nodes[i], Math.max(0, end - at));
-        return range;
-      }
-      at += length;
+      at += value.length;
     }
-    return begun ? range : null;
+    return ranges;
+  }
+
+  function intersectsAny(ranges, node) {
+    for (var i = 0; i < ranges.length; i++) {
+      if (ranges[i].intersectsNode(node)) return true;
+    }
+    return false;
   }
 
   function clearSpoken() {
@@ -144,26 +154,30 @@
   function showGroup(index) {
     if (!spokenGroups || index === shownGroup || !spokenGroups[index]) return;
     var group = spokenGroups[index];
-    var range = rangeOf(group.start, group.start + group.text.trimEnd().length);
+    var ranges = rangesOf(group.start, group.start + group.text.trimEnd().length);
     clearSpoken();
     shownGroup = index;
-    if (!range) return;
+    if (!ranges.length) return;
     if (window.CSS && CSS.highlights && typeof window.Highlight === 'function') {
-      CSS.highlights.set(HIGHLIGHT, new window.Highlight(range));
+      var highlight = new window.Highlight();
+      ranges.forEach(function (range) {
+        highlight.add(range);
+      });
+      CSS.highlights.set(HIGHLIGHT, highlight);
     } else {
       // Without highlights of text ranges: the paragraphs the group stands in.
       var section = document.querySelector('.markdown-section');
       var blocks = section ? section.querySelectorAll('h1, h2, h3, p, li') : [];
       for (var i = 0; i < blocks.length; i++) {
-        if (range.intersectsNode(blocks[i])) {
+        if (intersectsAny(ranges, blocks[i])) {
           blocks[i].classList.add('readaloud-current');
           markedBlocks.push(blocks[i]);
         }
       }
     }
     // Kept in view: scrolled to when it starts off screen.
-    var rect = range.getBoundingClientRect();
-    var first = range.startContainer.parentElement;
+    var rect = ranges[0].getBoundingClientRect();
+    var first = ranges[0].startContainer.parentElement;
     if (first && (rect.top < 0 || rect.top > window.innerHeight - 40)) first.scrollIntoView({ block: 'center' });
   }
 
@@ -197,12 +211,9 @@
     audio.preload = 'auto';
     audio.addEventListener('ended', function () {
       if (isPlaying && playNextSegment()) return;
-      // The warm-up clip is shorter than this, so its end leaves the button alone.
-      if (audio.duration > 0.5) {
-        isPlaying = false;
-        clearSpoken();
-        updateButtonState();
-      }
+      isPlaying = false;
+      clearSpoken();
+      updateButtonState();
     });
     audio.addEventListener('timeupdate', followRemoteAudio);
     audio.addEventListener('error', function () {
@@ -220,23 +231,29 @@
     });
   }
 
+  // Playback has begun: the remote voice's first group is highlighted at once, not at
+  // the audio's first time update, which may come only once it has moved past it.
+  function started() {
+    isLoading = false;
+    isPlaying = true;
+    updateButtonState();
+    followRemoteAudio();
+    // The next group is read and spoken while this one plays; begun only now, so that
+    // reading it into pinyin does not hold up the start of this one.
+    if (segments && segmentIndex + 1 < segments.length) segmentAudio(segments[segmentIndex + 1]).catch(function () {});
+  }
+
   function triggerPlay() {
     isLoading = true;
     updateButtonState();
     var played = audio.play();
     if (played && typeof played.then === 'function') {
-      played.then(function () {
-        isLoading = false;
-        isPlaying = true;
-        updateButtonState();
-      }, function (err) {
+      played.then(started, function (err) {
         console.error('播放被阻止或失败:', err);
         if (audio.src !== SILENT_WAV) resetPlayer();
       });
     } else {
-      isLoading = false;
-      isPlaying = true;
-      updateButtonState();
+      started();
     }
   }
 
@@ -339,11 +356,23 @@
     });
   }
 
+  // The pinyin the local voice is sent for one group, read once (again after a failure).
+  function groupPinyin(group) {
+    if (!group.pinyin) {
+      group.pinyin = readings().then(function (engine) {
+        return engine.speechPinyin(group.text);
+      });
+      group.pinyin.catch(function () {
+        group.pinyin = null;
+      });
+    }
+    return group.pinyin;
+  }
+
   // Asks the local voice for one group, in pinyin, once; later calls share the answer.
   function segmentAudio(segment) {
     if (!segment.promise) {
-      segment.promise = readings().then(function (engine) {
-        var pinyin = engine.speechPinyin(segment.text);
+      segment.promise = groupPinyin(segment.group).then(function (pinyin) {
         if (!pinyin) return SILENT_WAV;  // nothing Mandarin to say in this group
         return requestSpeech(LOCAL_ENDPOINT, pinyin, 'audio/wav', localToken()).then(function (blob) {
           return URL.createObjectURL(blob);
@@ -362,13 +391,11 @@
     audio.src = url;
     audio.load();
     triggerPlay();
-    // The next group is spoken while this one plays.
-    if (index + 1 < segments.length) segmentAudio(segments[index + 1]).catch(function () {});
   }
 
   function speakLocally(text) {
     var own = spokenGroups.map(function (group) {
-      return { text: group.text, promise: null, url: null };
+      return { group: group, promise: null, url: null };
     });
     segments = own;
     segmentAudio(own[0]).then(function (url) {
@@ -425,7 +452,8 @@
       return;
     }
 
-    audio.src = SILENT_WAV;
+    // Already loaded when the pointer came onto the speaker (see getReady).
+    if (audio.src !== SILENT_WAV) audio.src = SILENT_WAV;
     var warmUp = audio.play();
     if (warmUp && typeof warmUp.catch === 'function') {
       warmUp.catch(function () {
@@ -435,8 +463,40 @@
 
     isLoading = true;
     updateButtonState();
+    // The local voice's first group is read into pinyin while the remote service is
+    // asked (loading the reading engine takes a while): should the service fail, only
+    // the synthesis is left.
+    if (LOCAL_ENDPOINT && localToken()) groupPinyin(spokenGroups[0]).catch(function () {});
     executeTTSFetch(text, 0);
   }
+
+  // The pointer on the speaker (or the keyboard's focus) tells a press may come. Made
+  // ready meanwhile, as each takes longer than the rest of a press: the audio element's
+  // media pipeline (its first source costs the most), with the silent clip; and the
+  // reading engine the local voice needs, loaded and run once. In a task of its own, so
+  // that a press arriving with the pointer is handled first and this then stands aside.
+  var readied = false;
+  function getReady(e) {
+    var target = e.target;
+    if (readied || !target || typeof target.closest !== 'function' || !target.closest('a[aria-label="' + BUTTON_LABEL + '"]')) return;
+    readied = true;
+    setTimeout(function () {
+      if (isLoading || isPlaying) return;
+      initAudio();
+      if (!audio.src) {
+        audio.src = SILENT_WAV;
+        audio.load();
+      }
+      if (!LOCAL_ENDPOINT || !localToken()) return;
+      readings().then(function (engine) {
+        engine.speechPinyin('读');
+      }, function () {
+        readied = false;
+      });
+    }, 0);
+  }
+  document.addEventListener('pointerover', getReady);
+  document.addEventListener('focusin', getReady);
 
   var queue = window.gitbook = window.gitbook || [];
   queue.push(function () {
