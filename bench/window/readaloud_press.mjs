@@ -12,9 +12,8 @@
 //     scripts/virtual_display.sh node bench/window/readaloud_press.mjs [rounds of each kind] [lesson path]
 import { execFileSync } from 'node:child_process';
 import { rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 
-import { APP_ORIGIN, launchReader, makeHome } from '../../tests/window/driven.mjs';
+import { APP_ORIGIN, closedPort, launchReader, makeHome } from '../../tests/window/driven.mjs';
 import { click, focusReader, openInReader, waitInPage } from '../../tests/window/reader-page.mjs';
 
 const rounds = Number(process.argv[2] || 7);
@@ -65,14 +64,6 @@ const INSTRUMENT = `const t = window.__bench = { requests: [] };
   const tick = () => { (t.ticks = t.ticks || []).push(performance.now()); if (t.playing === undefined) setTimeout(tick, 5); };
   document.addEventListener('click', tick, true);
   return true`;
-
-async function closedPort() {
-  const server = createServer();
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);

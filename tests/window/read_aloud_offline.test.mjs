@@ -9,10 +9,9 @@
 // would with speakers. The playback rate is left alone: raising it crashes WebKit's web
 // process with this pipeline.
 import assert from 'node:assert/strict';
-import { createServer } from 'node:net';
 import { test } from 'node:test';
 
-import { APP_ORIGIN } from './driven.mjs';
+import { APP_ORIGIN, closedPort } from './driven.mjs';
 import { click, openInReader, waitInPage } from './reader-page.mjs';
 import { useReaders } from './readers.mjs';
 
@@ -21,15 +20,6 @@ import { useReaders } from './readers.mjs';
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-01/2657.html`;
 const BUTTON = '.book-header a[aria-label="语音播报"]';
 const PINYIN_ONLY = /^[a-z]+[1-5]([,.]? [a-z]+[1-5])*[,.]?$/;
-
-// A loopback port nothing listens on: bound, then closed.
-async function closedPort() {
-  const server = createServer();
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
 
 // Watches the page without changing what it does: every speech request and its outcome
 // (a WAV answer's length in seconds from its header), the audio element the page plays,
