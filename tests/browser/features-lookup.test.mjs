@@ -32,18 +32,22 @@ async function characterPoint(page, phrase, at) {
         block.scrollIntoView({ block: 'center' });
         rect = range.getBoundingClientRect();
       }
-      return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+      const x = rect.left + rect.width / 2;
+      const y = rect.top + rect.height / 2;
+      // Whether a click there reaches the block: the sidebar may still be sliding away.
+      const hit = document.elementFromPoint(x, y);
+      return { x, y, reachable: !!hit && block.contains(hit) };
     }
     return null;
   }, [phrase, at]);
   let point = await measure();
-  for (let tries = 0; tries < 50; tries++) {
+  for (let tries = 0; tries < 100; tries++) {
     await settle(page);
     const again = await measure();
-    if (JSON.stringify(again) === JSON.stringify(point)) break;
+    if (JSON.stringify(again) === JSON.stringify(point) && point.reachable) break;
     point = again;
   }
-  assert.ok(point, phrase);
+  assert.ok(point && point.reachable, `${phrase}: ${JSON.stringify(point)}`);
   return point;
 }
 
@@ -90,22 +94,26 @@ async function waitClosed(page) {
   await page.waitForFunction(() => !document.querySelector('.lookup-popover'), null, { timeout: 15000 });
 }
 
-test('the toolbar button: "查词", on by default, with the step keys in its tooltip; no data before a click', async () => {
-  const tab = await site.browser.newPage();
-  const asked = [];
-  tab.on('request', (r) => { if (new URL(r.url()).pathname.startsWith('/lookup/')) asked.push(new URL(r.url()).pathname); });
-  const page = await openPage(site.browser, LESSON, { page: tab });
+test('the toolbar button: "查词", on by default, with the step keys in its tooltip; no data while the page loads', async () => {
+  const page = await openPage(site.browser, LESSON);
   const button = page.locator('.book-header .lookup-btn');
   assert.equal((await button.textContent()).trim(), '查词');
   assert.equal(await button.getAttribute('aria-label'), '查词');
   assert.equal(await button.getAttribute('aria-pressed'), 'true');
   assert.match(await button.getAttribute('title'), /\[.*\]/);
-  // The dictionary loads on the first click, never with the page.
+  // The dictionary is read ahead once the page has loaded and is idle, never on the way
+  // to showing the page.
   await page.waitForLoadState('networkidle');
-  assert.deepEqual(asked, []);
+  const timing = await page.evaluate(() => ({
+    loaded: performance.getEntriesByType('navigation')[0].loadEventEnd,
+    lookup: performance.getEntriesByType('resource')
+      .filter((e) => new URL(e.name).pathname.startsWith('/lookup/'))
+      .map((e) => ({ path: new URL(e.name).pathname, start: e.startTime })),
+  }));
+  assert.ok(timing.lookup.some((e) => e.path === '/lookup/words.json'), JSON.stringify(timing));
+  for (const e of timing.lookup) assert.ok(e.start >= timing.loaded, `${e.path} asked before the page loaded: ${JSON.stringify(timing)}`);
   await clickCharacter(page, '学而时习之', 0);
   await waitForWord(page, '学');
-  assert.ok(asked.includes('/lookup/words.json') && asked.some((p) => /entries-\d\d\.json$/.test(p)), asked.join());
   await page.close();
 });
 
@@ -221,6 +229,10 @@ test('the pop-over stays inside the window at every size, also for words at the 
   const page = await openPage(site.browser, LESSON);
   for (const size of [{ width: 320, height: 480 }, { width: 800, height: 360 }, { width: 1280, height: 720 }]) {
     await page.setViewportSize(size);
+    // The new size reaches the page's layout only once its main thread gets to it.
+    await page.waitForFunction(({ width, height }) => window.innerWidth === width && window.innerHeight === height, size);
+    // A window made narrow keeps its contents open over the text; a reader hides them to read.
+    await page.evaluate(() => window.gitbook.sidebar.toggle(false, false));
     for (const [phrase, at] of [['学而时习之', 0], ['不亦君子乎', 4], ['鲜矣仁', 2]]) {
       await pressKey(page, 'Escape');
       await waitClosed(page);

@@ -248,6 +248,9 @@
     markButton();
     setUpPopover();
     if (showing) show();
+    // Read ahead when idle, so that the first press of 拼 (or a selection's reading) only
+    // has the ruby to draw.
+    else whenPageIdle(function () { loadPinyin().catch(function () {}); });
     // A page changed in place re-renders the toolbar and brings new passage text.
     if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
       gitbook.events.bind('page.change', function () {

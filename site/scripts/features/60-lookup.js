@@ -162,18 +162,72 @@
     return out;
   }
 
-  // The block's text split into words, and the readings of the whole block (so a reading
-  // that depends on its phrase applies).
-  function describeBlock(block, slots, loaded) {
-    var shown = textOfSlots(slots, 0, slots.length);
+  // A text's words and readings, kept by the text: the readings of a whole paragraph take
+  // longer than a click may, so the page's visible paragraphs are read ahead when idle.
+  var analyses = new Map();
+  var MAX_ANALYSES = 400;
+
+  function analysed(shown, loaded) {
+    var known = analyses.get(shown);
+    if (known) return known;
     var simplified = Array.from(simplifiedPageText(shown));
-    return {
-      block: block,
-      slots: slots,
+    known = {
       simplified: simplified,
       segments: window.vellomiraSegmenter.segment(loaded.lexicon, simplified.join('')),
       readings: loaded.readings.readingsOf(shown)
     };
+    if (analyses.size >= MAX_ANALYSES) analyses.clear();
+    analyses.set(shown, known);
+    return known;
+  }
+
+  // The block's text split into words, and the readings of the whole block (so a reading
+  // that depends on its phrase applies).
+  function describeBlock(block, slots, loaded) {
+    var words = analysed(textOfSlots(slots, 0, slots.length), loaded);
+    return { block: block, slots: slots, simplified: words.simplified, segments: words.segments, readings: words.readings };
+  }
+
+  // ---- reading ahead, when the page is idle ----
+
+  function onScreen(block) {
+    var r = block.getBoundingClientRect();
+    return r.bottom > 0 && r.top < window.innerHeight && r.width > 0;
+  }
+
+  // After the page is shown: the splitter and readings, then the visible paragraphs' words
+  // and the dictionary shards their characters need, one piece per idle moment, so that
+  // the first click finds them ready and nothing holds the page back.
+  var warming = 0;
+  function warmUp() {
+    var mine = ++warming;
+    if (!enabled) return;
+    whenIdle(function () {
+      if (mine !== warming) return;
+      loadBase().then(function (loaded) {
+        var blocks = lookupBlocks().filter(onScreen);
+        var wanted = {};
+        (function next() {
+          if (mine !== warming) return;
+          var block = blocks.shift();
+          if (!block) {
+            // Fetched together: each answer is parsed as it comes, a small piece of work.
+            Object.keys(wanted).forEach(function (n) { loadShard(Number(n)).catch(function () {}); });
+            return;
+          }
+          whenIdle(function () {
+            if (mine !== warming) return;
+            var slots = slotsOf(block);
+            // A word's entries sit in its first character's shard, so the characters' shards
+            // hold every word of the paragraph too.
+            analysed(textOfSlots(slots, 0, slots.length), loaded).simplified.forEach(function (ch) {
+              if (HAN.test(ch)) wanted[shardOf(ch)] = true;
+            });
+            next();
+          });
+        })();
+      }, function () {});
+    });
   }
 
   function segmentAt(segments, index) {
@@ -502,6 +556,7 @@
     enabled = !enabled;
     choice.store(enabled);
     if (!enabled) closeLookup();
+    else warmUp();
     markButton();
   }
 
@@ -538,7 +593,9 @@
       gitbook.events.bind('page.change', function () {
         closeLookup();
         markButton();
+        warmUp();
       });
     }
+    whenPageIdle(warmUp);
   });
 })();

@@ -1,5 +1,6 @@
-// Helpers the features share for what they load and keep: a script added to the page, an
-// on/off choice remembered in local storage, and the Simplified form of the page's text.
+// Helpers the features share for what they load and keep: a script added to the page, work
+// put off until the page is idle, an on/off choice remembered in local storage, and the
+// Simplified form of the page's text.
 
 // Adds a script to the page; resolves once it has run.
 function loadPageScript(url) {
@@ -13,6 +14,19 @@ function loadPageScript(url) {
     };
     document.head.appendChild(script);
   });
+}
+
+// Runs `fn` at the browser's next quiet moment (at the latest after a second).
+function whenIdle(fn) {
+  if (typeof window.requestIdleCallback === 'function') window.requestIdleCallback(fn, { timeout: 1000 });
+  else setTimeout(fn, 0);
+}
+
+// Runs `fn` when idle once the page has loaded: for reading ahead what a click or a key
+// press may soon need, never on the way to showing the page.
+function whenPageIdle(fn) {
+  if (document.readyState === 'complete') whenIdle(fn);
+  else window.addEventListener('load', function () { whenIdle(fn); }, { once: true });
 }
 
 // An on/off choice kept under `key`; `whenUnset` is the choice before any was stored (and
