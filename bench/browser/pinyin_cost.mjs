@@ -1,7 +1,8 @@
 // Cost of pinyin over a long lesson: from the press of the "拼" button until the ruby is
-// in the page, on the lesson with the most passage characters; the first press (which
-// loads the library and the readings table) and the median of later presses (each after
-// hiding the ruby again). Also prints the stored size of the added files. Not run by
+// in the page, on the lesson with the most passage characters; the first press right
+// after the page loaded (which may still load the library and the readings table) and
+// once the page is idle, and the median of later presses (each after hiding the ruby
+// again). Also prints the stored size of the added files. Not run by
 // the tests.
 //
 //   VELLOMIRA_SITE_SERVER=build/vellomira-site-server node bench/browser/pinyin_cost.mjs [presses]
@@ -18,8 +19,17 @@ const longest = lessons().reduce((a, b) => (passageLength(b) > passageLength(a) 
 const server = await startSiteServer();
 const browser = await launchBrowser(server);
 try {
+  // The first press on a page just loaded, then on a page the reader has had open for a
+  // moment (the reading engine is read ahead once the page is idle).
+  const early = await openPage(browser, longest.path);
+  const firstEarly = await pressOn(early);
+  await early.evaluate(() => document.querySelector('.pinyin-btn').click()); // hidden again, and stored so
+  await early.close();
   const page = await openPage(browser, longest.path);
-  const press = () => page.evaluate(() => new Promise((resolve) => {
+  await page.waitForLoadState('networkidle');
+  await page.evaluate(() => new Promise((resolve) => requestIdleCallback(resolve, { timeout: 2000 })));
+  const press = () => pressOn(page);
+  function pressOn(tab) { return tab.evaluate(() => new Promise((resolve) => {
     const section = document.querySelector('.markdown-section');
     const start = performance.now();
     const observer = new MutationObserver(() => {
@@ -29,7 +39,7 @@ try {
     });
     observer.observe(section, { childList: true, subtree: true });
     document.querySelector('.pinyin-btn').click();
-  }));
+  })); }
   const hide = () => page.evaluate(() => document.querySelector('.pinyin-btn').click());
 
   const first = await press();
@@ -41,7 +51,8 @@ try {
   }
   times.sort((a, b) => a - b);
   console.log(`${longest.path}: ${first.rubies} characters with pinyin`);
-  console.log(`first press (loads library and table): ${first.ms.toFixed(1)} ms`);
+  console.log(`first press right after the page loaded: ${firstEarly.ms.toFixed(1)} ms`);
+  console.log(`first press once the page is idle: ${first.ms.toFixed(1)} ms`);
   console.log(`later presses, n=${times.length}: median ${times[times.length >> 1].toFixed(1)} ms, max ${times[times.length - 1].toFixed(1)} ms`);
   await page.evaluate(() => localStorage.removeItem('vellomira-pinyin'));
 } finally {
