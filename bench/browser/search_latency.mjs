@@ -4,7 +4,7 @@
 // performance.now(). Prints per kind the median, 95th percentile and maximum, for the
 // module the widget uses and, for comparison, for the built index's own module alone
 // (each query is run through the index alone first, so both see its chunks loaded),
-// and the first query's time. Not run by the tests.
+// and the first query's time after opening the overlay. Not run by the tests.
 //
 //   VELLOMIRA_SITE_SERVER=build/vellomira-site-server node bench/browser/search_latency.mjs [per kind]
 import { startSiteServer, launchBrowser, openPage } from '../../tests/browser/harness.mjs';
@@ -24,8 +24,17 @@ try {
     return performance.now() - start;
   }, { q: query, module });
 
+  // The first query as a reader meets it: the overlay opened, the module imported by the
+  // widget, and what it reads ahead arrived while the query is being typed.
+  await page.click('#trigger-search');
+  await page.waitForFunction(() => document.getElementById('search-overlay').classList.contains('visible'));
+  await page.waitForFunction(() => {
+    const names = performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname);
+    return names.includes('/search/pinyin.json') && names.some((n) => n.endsWith('/full.js'));
+  }, null, { timeout: 30000 });
+  await page.evaluate(() => new Promise((resolve) => requestIdleCallback(resolve, { timeout: 2000 })));
   const first = await timeQuery(queries['phrase-tw'][0].query);
-  console.log(`first query (loads the tables and the converter): ${first.toFixed(1)} ms`);
+  console.log(`first query after opening the overlay (a Traditional phrase): ${first.toFixed(1)} ms`);
   const summary = (times) => {
     times.sort((a, b) => a - b);
     const at = (p) => times[Math.min(times.length - 1, Math.floor(p * times.length))].toFixed(1);

@@ -152,9 +152,18 @@ async function searchPinyin(term, searchOptions, phrases) {
 
 export const search = searchWithPhrases;
 
-// The widget imports this module when the reader first reaches its input, so the
-// table is on its way before the first query.
-loadPhraseIndex();
+// The widget imports this module when the reader first reaches its input: everything a
+// first query may need is on its way while the reader types it (the word index, the
+// phrase table, then, when idle, the converter for Traditional queries and the readings
+// for pinyin ones).
+loadPhraseIndex().then((phrases) => {
+  const idle = (fn) => (typeof requestIdleCallback === 'function' ? requestIdleCallback(fn, { timeout: 1000 }) : setTimeout(fn, 0));
+  idle(() => {
+    loadToSimplified();
+    if (phrases) loadPinyinIndex(phrases);
+  });
+});
+Promise.resolve(wordIndex.init && wordIndex.init()).catch((err) => console.error(err));
 
 export async function debouncedSearch(term, searchOptions, debounceTimeoutMs = 300) {
   const id = ++debouncedSearch.latest;
