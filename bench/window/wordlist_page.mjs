@@ -48,10 +48,20 @@ for (let r = 0; r < rounds; r += 1) {
   opened.push(painted);
   complete.push(all);
 }
+// The host's part: the answer for 1,000 entries as the page receives it, nothing drawn.
+const answers = await reader.run(`
+  const times = [];
+  for (let i = 0; i < 10; i += 1) {
+    const t0 = performance.now();
+    await window.__VELLOMIRA__.core.invoke('wordlist_entries');
+    times.push(performance.now() - t0);
+  }
+  return times;`);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const worst = (xs) => Math.max(...xs);
 console.log(`save through the bridge (list of up to 1000)  median ${median(saves).toFixed(2)} ms  worst ${worst(saves).toFixed(2)} ms`);
 console.log(`open list of 1000 to painted                 median ${median(opened).toFixed(2)} ms  worst ${worst(opened).toFixed(2)} ms  target <= 100 ms`);
+console.log(`answer for 1000 entries, nothing drawn       median ${median(answers).toFixed(2)} ms  worst ${worst(answers).toFixed(2)} ms`);
 console.log(`frame floor (one frame, nothing drawn)        median ${median(floor).toFixed(2)} ms`);
 console.log(`open list of 1000 to every entry in the page  median ${median(complete).toFixed(2)} ms  worst ${worst(complete).toFixed(2)} ms`);
 await reader.quit();

@@ -1,5 +1,7 @@
 #include "host/commands/wordlist_commands.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -26,18 +28,26 @@ WordListFile& list_file(const shell::Application& app) {
   return *file;
 }
 
-json entries_json(const WordList& list) {
+// The first `count` entries (newest first).
+json entries_json(const WordList& list, size_t count) {
   json entries = json::array();
-  for (const auto& entry : list) entries.push_back(wordlist::to_json(entry));
+  for (size_t i = 0; i < count && i < list.size(); ++i) entries.push_back(wordlist::to_json(list[i]));
   return entries;
 }
 
 }  // namespace
 
+// `limit` (optional) answers only the newest entries, so that the list page can draw its
+// first screenful without waiting for a long list to cross the bridge; `total` says how
+// many there are in all.
 void wordlist_entries(const shell::Application& app, const shell::Invocation& call) {
+  auto limit = shell::optional_unsigned_argument(call, "limit", std::numeric_limits<std::uint32_t>::max());
+  if (!limit) return call.reject(limit.error().message);
   auto snapshot = list_file(app).read();
   if (!snapshot) return call.reject(snapshot.error().message);
-  call.resolve({{"entries", entries_json(snapshot->entries)},
+  const WordList& all = snapshot->entries;
+  call.resolve({{"entries", entries_json(all, limit->value_or(all.size()))},
+                {"total", all.size()},
                 {"problem", snapshot->problem ? json(*snapshot->problem) : json(nullptr)}});
 }
 

@@ -285,13 +285,22 @@ test('a long list is drawn whole in slices, and a search typed while it draws sh
     }
     return (await window.__VELLOMIRA__.core.invoke('wordlist_entries')).entries.length;`);
   assert.equal(saved, 450);
+  // The newest few alone, for a first screenful, with the size of the whole list.
+  const [kind, newest] = await invoke(reader, 'wordlist_entries', { limit: 3 });
+  assert.equal(kind, 'ok');
+  assert.deepEqual([newest.entries.map((e) => e.word), newest.total], [['词449', '词448', '词447'], 450]);
+  for (const limit of [-1, 1.5, '3', true]) {
+    const [wrongKind, message] = await invoke(reader, 'wordlist_entries', { limit });
+    assert.deepEqual([wrongKind, typeof message], ['err', 'string'], `limit ${JSON.stringify(limit)}`);
+  }
   await reader.run('window.vellomiraWordList.open(); return true');
   await listShows(reader, 450);
   const words = await reader.run("return [...document.querySelectorAll('.wordlist-word')].map((e) => e.textContent)");
   assert.deepEqual(words, Array.from({ length: 450 }, (_, i) => `词${449 - i}`), 'newest first, each once');
 
-  // Reopened and searched at once: slices of the whole list still due must not land.
-  await reader.run(`window.vellomiraWordList.close(); await window.vellomiraWordList.open();
+  // Reopened and searched at once, before the list has arrived: slices of the whole list
+  // still due must not land, nor the newest screenful drawn unsearched.
+  await reader.run(`window.vellomiraWordList.close(); window.vellomiraWordList.open();
     const input = document.querySelector('.wordlist-search'); input.value = '七';
     input.dispatchEvent(new Event('input', { bubbles: true })); return true`);
   await listShows(reader, 65);

@@ -16,6 +16,8 @@
 
   var overlay = null;
   var entries = [];
+  var total = 0;          // entries in the whole list; `entries` may hold only the newest
+  var loads = 0;          // counts reloads: an answer to an older one is dropped
   var problemShown = false;
 
   function bridge() {
@@ -230,13 +232,15 @@
 
   function draw() {
     if (!overlay) return;
-    var mine = ++drawing;
     var query = overlay.querySelector('.wordlist-search').value.trim();
+    // A search needs the whole list; the rest of it is on its way.
+    if (query && entries.length < total) return;
+    var mine = ++drawing;
     var shown = entries.filter(function (e) { return entryMatches(e, query); });
-    overlay.querySelector('.wordlist-count').textContent = query ? shown.length + ' / ' + entries.length + ' 个词' : entries.length + ' 个词';
+    overlay.querySelector('.wordlist-count').textContent = query ? shown.length + ' / ' + total + ' 个词' : total + ' 个词';
     var list = overlay.querySelector('.wordlist-entries');
     list.innerHTML = shown.length ? shown.slice(0, FIRST_SLICE).map(entryHtml).join('')
-      : '<li class="wordlist-empty">' + (entries.length ? '没有符合的词。' : '生词本是空的。选中课文中的词语，点“加入生词本”。') + '</li>';
+      : '<li class="wordlist-empty">' + (total ? '没有符合的词。' : '生词本是空的。选中课文中的词语，点“加入生词本”。') + '</li>';
     drawRest(list, shown, FIRST_SLICE, mine, 2);
   }
 
@@ -244,22 +248,49 @@
     if (overlay) overlay.querySelector('.wordlist-status').textContent = text;
   }
 
+  // The newest screenful is asked first and drawn at once, then the whole list: a long
+  // list takes a while to cross from the host.
   function reload() {
-    return invoke('wordlist_entries').then(function (answer) {
-      entries = answer.entries;
-      var notice = overlay && overlay.querySelector('.wordlist-problem');
-      if (notice) {
-        notice.textContent = answer.problem || '';
-        notice.hidden = !answer.problem;
-      }
-      if (answer.problem && !problemShown) {
-        problemShown = true;
-        alert(answer.problem);
-      }
-      draw();
-    }, function (err) {
-      status('无法读取生词本：' + err);
-    });
+    var mine = ++loads;
+    var failed = function (err) {
+      if (mine === loads) status('无法读取生词本：' + err);
+    };
+    return invoke('wordlist_entries', { limit: FIRST_SLICE }).then(function (newest) {
+      if (mine !== loads) return null;
+      accept(newest);
+      if (newest.entries.length >= newest.total) return null;
+      return invoke('wordlist_entries').then(function (whole) {
+        if (mine !== loads) return;
+        var searching = overlay && overlay.querySelector('.wordlist-search').value.trim();
+        if (searching || !sameGuids(newest.entries, whole.entries)) return accept(whole);
+        // The screenful already drawn stays as it is (and keeps any focus in it).
+        entries = whole.entries;
+        total = whole.total;
+        drawRest(overlay.querySelector('.wordlist-entries'), entries, FIRST_SLICE, drawing, 1);
+      });
+    }).catch(failed);
+  }
+
+  function sameGuids(head, list) {
+    for (var i = 0; i < head.length; i++) {
+      if (!list[i] || list[i].guid !== head[i].guid) return false;
+    }
+    return true;
+  }
+
+  function accept(answer) {
+    entries = answer.entries;
+    total = answer.total;
+    var notice = overlay && overlay.querySelector('.wordlist-problem');
+    if (notice) {
+      notice.textContent = answer.problem || '';
+      notice.hidden = !answer.problem;
+    }
+    if (answer.problem && !problemShown) {
+      problemShown = true;
+      alert(answer.problem);
+    }
+    draw();
   }
 
   function exportAs(format) {
@@ -325,7 +356,7 @@
       picker.value = '';
     });
     overlay.querySelector('.wordlist-clear').addEventListener('click', function () {
-      if (!entries.length || !confirm('删除生词本中的全部 ' + entries.length + ' 个词？')) return;
+      if (!total || !confirm('删除生词本中的全部 ' + total + ' 个词？')) return;
       invoke('wordlist_clear').then(reload, function (err) { status('无法删除：' + err); });
     });
     overlay.querySelector('.wordlist-entries').addEventListener('click', onListClick);
