@@ -23,10 +23,14 @@ const SITE = path.join(build, 'wwwroot');
 const FIRST = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-04/2804.html`;
 const SERVING_ROUNDS = 5;
 const STARTUP_RUNS = 7;
-const TIMED_TURNS = 20;
 const ALL_TURNS = 50;
 const SETTLE_MS = 400; // after each load, before the next key press (not timed)
 
+// Nearest-rank percentile.
+const percentile = (xs, p) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.max(0, Math.ceil((p / 100) * s.length) - 1))];
+};
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -122,7 +126,7 @@ async function session(launch) {
   await sleep(2000);
   const memoryAfterTurns = programAndWebProcessMiB(program.pid);
   await program.quit();
-  return { turns: turns.slice(0, TIMED_TURNS), memoryAtStart, memoryAfterTurns };
+  return { turns, memoryAtStart, memoryAfterTurns };
 }
 
 async function startupMs(launch) {
@@ -193,12 +197,18 @@ try {
   const ours = await session(launchOurs);
   log('page turns and memory: minimal program');
   const peer = await session(launchPeer);
-  const turn = [median(ours.turns), median(peer.turns)];
-  row(`page to page, median of ${TIMED_TURNS}`, `${turn[0].toFixed(0)} ms`, `${turn[1].toFixed(0)} ms`, turn[0] / turn[1], '≤ 1.00 (0.80)');
+  // Every turn counts: a slow one (a neighbour not yet in the cache) shows in p95 and max.
+  const turnMs = (x) => `${x.toFixed(0)} ms`;
+  const p50 = [median(ours.turns), median(peer.turns)];
+  const p95 = [percentile(ours.turns, 95), percentile(peer.turns, 95)];
+  const max = [Math.max(...ours.turns), Math.max(...peer.turns)];
+  row(`page to page, median of ${ALL_TURNS}`, turnMs(p50[0]), turnMs(p50[1]), p50[0] / p50[1], '≤ 0.60');
+  row(`page to page, p95 (ratio: / peer median)`, turnMs(p95[0]), turnMs(p95[1]), p95[0] / p50[1], '≤ 1.00');
+  row(`page to page, max of ${ALL_TURNS}`, turnMs(max[0]), turnMs(max[1]), max[0] / max[1], '');
   const mib = (m) => `${m.mib.toFixed(0)} MiB`;
   row('memory after start', mib(ours.memoryAtStart), mib(peer.memoryAtStart), ours.memoryAtStart.mib / peer.memoryAtStart.mib, '≤ 1.15');
   row(`memory after ${ALL_TURNS} page turns`, mib(ours.memoryAfterTurns), mib(peer.memoryAfterTurns),
-      ours.memoryAfterTurns.mib / peer.memoryAfterTurns.mib, '≤ 1.15');
+      ours.memoryAfterTurns.mib / peer.memoryAfterTurns.mib, '≤ 1.10');
 
   // 5. The two existing pairs.
   log('asset path and signature verification');

@@ -37,4 +37,9 @@ Builder& Builder::set_https_proxy_for_tests(std::string proxy_url) {
   return *this;
 }
 
+Builder& Builder::set_site_request_observer_for_tests(SiteRequestObserver observer) {
+  site_request_observer_for_tests_ = std::move(observer);
+  return *this;
+}
+
 }  // namespace vellomira::shell

@@ -113,6 +113,9 @@ using SetupHook = std::function<Result<void>(const Application&)>;
 // OK) to handle the dialog itself, or nothing to let the web view show it.
 using DialogObserver = std::function<std::optional<bool>(const std::string& window_label, const std::string& kind,
                                                          const std::string& message)>;
+// Told, on one of the app origin's threads, of a request for the app origin (its absolute
+// URL) and the status it was answered with.
+using SiteRequestObserver = std::function<void(const std::string& url, int status)>;
 // Told, on the UI thread, whenever a window finishes loading a document.
 using LoadObserver = std::function<void(const std::string& window_label, const std::string& uri)>;
 
@@ -129,6 +132,8 @@ class Builder {
   // Test builds: the app's pages reach HTTPS addresses through this proxy
   // ("http://127.0.0.1:PORT"); a closed loopback port makes every remote host unreachable.
   Builder& set_https_proxy_for_tests(std::string proxy_url);
+  // Test builds: told of every request that reaches the app origin (on the proxy's threads).
+  Builder& set_site_request_observer_for_tests(SiteRequestObserver observer);
 
   // Builds the application, initialises the plugins, starts the event loop, creates the
   // windows that `context` declares, calls the setup hook, then dispatches events until
@@ -142,6 +147,7 @@ class Builder {
   const std::vector<LoadObserver>& load_observers() const { return load_observers_; }
   const DialogObserver& dialog_observer() const { return dialog_observer_; }
   const std::string& https_proxy_for_tests() const { return https_proxy_for_tests_; }
+  const SiteRequestObserver& site_request_observer_for_tests() const { return site_request_observer_for_tests_; }
 
  private:
   std::vector<std::shared_ptr<Plugin>> plugins_;
@@ -151,6 +157,7 @@ class Builder {
   std::vector<LoadObserver> load_observers_;
   DialogObserver dialog_observer_;
   std::string https_proxy_for_tests_;
+  SiteRequestObserver site_request_observer_for_tests_;
 };
 
 }  // namespace vellomira::shell

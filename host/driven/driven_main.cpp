@@ -22,10 +22,15 @@
 //   in   :dialogs accept|cancel|show              answers the pages' alert and confirm dialogs from
 //                                                 now on (OK, Cancel), or lets the web view show them
 //   out  dialog <label> <alert|confirm> <json> <ms> a dialog the page opened, its message as JSON
+//   out  site-request <url> <status> <ms>         the app origin's proxy answered a request of the
+//                                                 web view's (a copy from the web view's cache
+//                                                 makes none)
 // Environment (set by the window tests): VELLOMIRA_TEST_UPDATER_SECTION replaces the compiled-in
 // `updater` settings (JSON); VELLOMIRA_TEST_TRUST_ANCHORS names a PEM bundle to trust;
 // VELLOMIRA_TEST_HTTPS_PROXY ("http://127.0.0.1:PORT") carries the pages' HTTPS requests, so
-// that a closed loopback port leaves every remote service (the speech endpoints) out of reach.
+// that a closed loopback port leaves every remote service (the speech endpoints) out of reach;
+// VELLOMIRA_TEST_PAGE_SCRIPT is added to every page before the page's own scripts (for tests
+// that must act before a page's load event).
 // End of input is ignored, so the app keeps running until its windows close.
 
 #include <glib.h>
@@ -171,9 +176,14 @@ int main(int argc, char** argv) {
   updater::set_test_overrides(std::move(overrides));
   // Read-aloud tests send the pages' HTTPS requests to a proxy of theirs (a closed port).
   const char* https_proxy = std::getenv("VELLOMIRA_TEST_HTTPS_PROXY");
-  options.extend_builder = [channel, https_proxy](shell::Builder& builder) {
+  const char* page_script = std::getenv("VELLOMIRA_TEST_PAGE_SCRIPT");
+  options.extend_builder = [channel, https_proxy, page_script](shell::Builder& builder) {
     builder.register_plugin(channel);
+    if (page_script) builder.add_page_script(page_script);
     if (https_proxy) builder.set_https_proxy_for_tests(https_proxy);
+    builder.set_site_request_observer_for_tests([](const std::string& url, int status) {
+      emit("site-request " + url + " " + std::to_string(status) + " " + std::to_string(ms_since_start()));
+    });
     builder.add_load_observer(
         [channel](const std::string& label, const std::string& uri) { channel->on_load_finished(label, uri); });
     builder.set_dialog_observer([channel](const std::string& label, const std::string& kind,

@@ -50,6 +50,7 @@ GtkShell::GtkShell(const Builder& builder, AppContext context)
       load_observers_(builder.load_observers()),
       dialog_observer_(builder.dialog_observer()),
       https_proxy_for_tests_(builder.https_proxy_for_tests()),
+      site_request_observer_for_tests_(builder.site_request_observer_for_tests()),
       command_handler_(builder.command_handler()),
       ui_thread_(std::this_thread::get_id()) {
   add_app_module(modules_, std::to_string(webkit_get_major_version()) + "." +
@@ -85,7 +86,7 @@ void GtkShell::on_bridge_message(const std::string& label, const std::string& me
 GtkShell::~GtkShell() = default;
 
 Result<void> GtkShell::start() {
-  Result<std::unique_ptr<WebEngine>> engine = WebEngine::start(context_, https_proxy_for_tests_);
+  Result<std::unique_ptr<WebEngine>> engine = WebEngine::start(context_, https_proxy_for_tests_, site_request_observer_for_tests_);
   if (!engine) return engine.error();
   engine_ = std::move(engine).value();
   // Before any window exists, so the first page already opens in the desktop's scheme.

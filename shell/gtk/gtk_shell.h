@@ -83,6 +83,7 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   std::vector<LoadObserver> load_observers_;
   DialogObserver dialog_observer_;
   std::string https_proxy_for_tests_;
+  SiteRequestObserver site_request_observer_for_tests_;
   CommandHandler command_handler_;
   PlatformModules modules_;
   BridgeMessageSink bridge_sink_;

@@ -9,13 +9,15 @@
 namespace vellomira::shell::gtk {
 
 Result<std::unique_ptr<WebEngine>> WebEngine::start(const AppContext& context,
-                                                    const std::string& https_proxy_for_tests) {
+                                                    const std::string& https_proxy_for_tests,
+                                                    SiteRequestObserver site_requests_for_tests) {
   const config::AppConfig& config = *context.config;
   std::unique_ptr<WebEngine> engine(new WebEngine());
   engine->site_handler_ =
       std::make_unique<site_store::SiteRequestHandler>(*context.assets, std::string(config.app_origin));
   SiteProxyOptions proxy_options;
   proxy_options.app_host = std::string(config.app_origin_host);
+  proxy_options.on_site_request = std::move(site_requests_for_tests);
   engine->voice_token_ = local_voice::make_voice_token();
   add_speech_route(proxy_options, std::string(config.app_origin), engine->voice_token_);
   auto proxy = SiteProxyServer::start(*engine->site_handler_, std::move(proxy_options));

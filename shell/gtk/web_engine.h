@@ -11,6 +11,7 @@
 #include "shell/app_context.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/site_proxy/site_proxy_server.h"
+#include "shell/window_shell.h"
 #include "site_store/site_request_handler.h"
 
 namespace vellomira::shell::gtk {
@@ -19,9 +20,11 @@ class WebEngine {
  public:
   // Starts the proxy and creates the app's web context; fails with
   // "cannot start the app origin: ..." when the proxy cannot listen. Test builds may name
-  // a proxy for the pages' HTTPS requests (see create_app_web_context).
+  // a proxy for the pages' HTTPS requests (see create_app_web_context) and watch the
+  // requests that reach the app origin.
   static Result<std::unique_ptr<WebEngine>> start(const AppContext& context,
-                                                  const std::string& https_proxy_for_tests = {});
+                                                  const std::string& https_proxy_for_tests = {},
+                                                  SiteRequestObserver site_requests_for_tests = {});
 
   WebEngine(const WebEngine&) = delete;
   WebEngine& operator=(const WebEngine&) = delete;

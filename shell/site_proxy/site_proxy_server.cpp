@@ -284,11 +284,12 @@ MHD_Result SiteProxyServer::State::on_request(void* raw_state, MHD_Connection* c
     // Revalidations name the copy the web view holds; a match is answered without decoding.
     const char* if_none_match =
         MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
-    return queue_answer(connection,
-                        state->handler->handle(exchange->request.url,
-                                               if_none_match ? std::optional<std::string_view>(if_none_match)
-                                                             : std::nullopt),
-                        false);
+    site_store::SiteResponse answer = state->handler->handle(
+        exchange->request.url, if_none_match ? std::optional<std::string_view>(if_none_match) : std::nullopt);
+    const int status = answer.status;
+    const MHD_Result queued = queue_answer(connection, std::move(answer), false);
+    if (state->options.on_site_request) state->options.on_site_request(exchange->request.url, status);
+    return queued;
   }
   if (exchange->too_large) return queue_answer(connection, plain(413, kTooLarge), true);
   if (!exchange->dispatched) return state->dispatch_route(exchange, connection);

@@ -49,6 +49,9 @@ struct SiteProxyOptions {
   // A request that has not fully arrived this long after it began is closed at the next
   // new connection, however steadily its bytes trickle in.
   std::chrono::seconds request_deadline{10};
+  // Optional: told of every request for `app_host` (its absolute URL) and the status of its
+  // answer, on the server's threads once the answer is queued. Tests count what reached us.
+  std::function<void(const std::string& url, int status)> on_site_request;
 };
 
 class SiteProxyServer {

@@ -1,6 +1,7 @@
 // After an update the profile's caches still hold the old release's files. A real
 // WebKitGTK view on the reader's web context, over two tables that differ in one page
-// and served in turn to the same profile folder, must show the new page on its first load.
+// and served in turn to the same profile folder, must show the new page on its first load,
+// whether the old release had shown that page or only prefetched it.
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
@@ -8,7 +9,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "shell/gtk/web_contexts.h"
 #include "shell/site_proxy/site_proxy_server.h"
@@ -22,15 +25,20 @@ namespace {
 
 const std::string kOrigin = "http://vellomira.localhost";
 const std::string kLessonPath = "/vellomiratheon/vellomiratheon-01/2657.html";
+const std::string kNextPath = "/vellomiratheon/vellomiratheon-01/2696.html";
 
-// A release: a home page and a lesson that share a style sheet and a script.
+// A release: a home page and two lessons that share a style sheet and a script. The home
+// page prefetches the second lesson as the reader's pages prefetch their neighbours: in a
+// hidden sandboxed frame, which the home page's load waits for.
 site_store::AssetStore release(const std::string& lesson_text) {
   const std::string head =
       "<!DOCTYPE html><html><head><link rel=\"stylesheet\" href=\"/static/style.css\">"
       "<script src=\"/static/site.js\"></script></head><body>";
   return site_store::testing::store_of_files({
-      {"/index.html", head + "<p id=\"text\">home</p></body></html>"},
+      {"/index.html", head + "<p id=\"text\">home</p><iframe sandbox hidden src=\"" + kNextPath +
+                          "\"></iframe></body></html>"},
       {kLessonPath, head + "<p id=\"text\">" + lesson_text + "</p></body></html>"},
+      {kNextPath, head + "<p id=\"text\">next " + lesson_text + "</p></body></html>"},
       {"/static/style.css", "#text { color: rgb(1, 2, 3); }"},
       {"/static/site.js", "window.siteScript = 'ran';"},
   });
@@ -38,6 +46,17 @@ site_store::AssetStore release(const std::string& lesson_text) {
 
 struct Shown {
   std::string text, color, script;
+  int requests = 0;  // how many requests for the page reached the proxy during its load
+};
+
+// The site requests the proxy answered, by path.
+struct RequestLog {
+  std::mutex mutex;
+  std::map<std::string, int> by_path;
+  int count(const std::string& path) {
+    std::lock_guard lock(mutex);
+    return by_path[kOrigin + path];
+  }
 };
 
 // Runs the main loop until the view has finished loading `path`, then reads the page.
@@ -89,14 +108,23 @@ Shown load_and_read(WebKitWebView* view, const std::string& path) {
   return shown;
 }
 
-// One run of the reader's web context over `store`: the home page, then the lesson twice.
-std::vector<Shown> run_release(const site_store::AssetStore& store) {
+// One run of the reader's web context over `store` on the profile `identifier`, loading
+// `paths` in turn.
+std::vector<Shown> run_release(const site_store::AssetStore& store, const std::string& identifier,
+                               const std::vector<std::string>& paths) {
   const site_store::SiteRequestHandler handler(store, kOrigin);
-  auto proxy = shell::SiteProxyServer::start(handler, "vellomira.localhost");
+  RequestLog requests;
+  shell::SiteProxyOptions options;
+  options.app_host = "vellomira.localhost";
+  options.on_site_request = [&requests](const std::string& url, int) {
+    std::lock_guard lock(requests.mutex);
+    ++requests.by_path[url];
+  };
+  auto proxy = shell::SiteProxyServer::start(handler, std::move(options));
   EXPECT_TRUE(proxy) << proxy.error().message;
   if (!proxy) return {};
   const shell::gtk::GObjectPtr<WebKitWebContext> context = shell::gtk::create_app_web_context(
-      "test.vellomira.release-switch", proxy.value()->proxy_url(), store.fingerprint());
+      identifier, proxy.value()->proxy_url(), store.fingerprint());
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
   GtkWidget* view = webkit_web_view_new_with_context(context.get());
@@ -104,9 +132,11 @@ std::vector<Shown> run_release(const site_store::AssetStore& store) {
   gtk_widget_show_all(window);
 
   std::vector<Shown> shown;
-  shown.push_back(load_and_read(WEBKIT_WEB_VIEW(view), "/"));
-  shown.push_back(load_and_read(WEBKIT_WEB_VIEW(view), kLessonPath));
-  shown.push_back(load_and_read(WEBKIT_WEB_VIEW(view), kLessonPath));
+  for (const std::string& path : paths) {
+    const int before = requests.count(path);
+    shown.push_back(load_and_read(WEBKIT_WEB_VIEW(view), path));
+    shown.back().requests = requests.count(path) - before;
+  }
 
   // A reader stays on a page a while; by then the network process has written the disk
   // cache, which is what a later start finds.
@@ -126,14 +156,15 @@ TEST(ReleaseSwitch, TheFirstLoadAfterAnUpdateShowsTheChangedPage) {
   const site_store::AssetStore old_release = release("old lesson text");
   const site_store::AssetStore new_release = release("new lesson text");
 
-  const std::vector<Shown> before = run_release(old_release);
+  const std::vector<std::string> paths = {"/", kLessonPath, kLessonPath};
+  const std::vector<Shown> before = run_release(old_release, "test.vellomira.release-switch", paths);
   ASSERT_EQ(before.size(), 3u);
   EXPECT_EQ(before[1].text, "old lesson text");
   for (const Shown& shown : before) {
     EXPECT_EQ(shown.color, "rgb(1, 2, 3)");
     EXPECT_EQ(shown.script, "ran");
   }
-  const std::vector<Shown> after = run_release(new_release);
+  const std::vector<Shown> after = run_release(new_release, "test.vellomira.release-switch", paths);
   ASSERT_EQ(after.size(), 3u);
   EXPECT_EQ(after[0].text, "home");
   EXPECT_EQ(after[1].text, "new lesson text");  // the first load after the switch
@@ -146,6 +177,26 @@ TEST(ReleaseSwitch, TheFirstLoadAfterAnUpdateShowsTheChangedPage) {
   const std::filesystem::path caches = shell::gtk::profile_folder("test.vellomira.release-switch") + "/cache";
   EXPECT_TRUE(std::filesystem::exists(caches / new_release.fingerprint()));
   EXPECT_FALSE(std::filesystem::exists(caches / old_release.fingerprint()));
+}
+
+// The old release prefetched the second lesson and then showed it from its cache with no
+// request; the new release's first load of that lesson shows the new one.
+TEST(ReleaseSwitch, APrefetchedPageOfTheOldReleaseIsNeverShown) {
+  const std::string profile = "test.vellomira.release-switch-prefetch";
+  const site_store::AssetStore old_release = release("old lesson text");
+  const site_store::AssetStore new_release = release("new lesson text");
+
+  const std::vector<Shown> before = run_release(old_release, profile, {"/", kNextPath});
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(before[1].text, "next old lesson text");
+  EXPECT_EQ(before[1].requests, 0) << "the prefetched page came from the cache";
+
+  const std::vector<Shown> after = run_release(new_release, profile, {kNextPath});
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].text, "next new lesson text");
+  EXPECT_EQ(after[0].requests, 1);
+  EXPECT_EQ(after[0].color, "rgb(1, 2, 3)");
+  EXPECT_EQ(after[0].script, "ran");
 }
 
 }  // namespace

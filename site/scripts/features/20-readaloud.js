@@ -69,6 +69,9 @@
   }
 
   function updateButtonState() {
+    // The page's other work (prefetching the neighbouring pages) stands aside meanwhile.
+    if (isLoading || isPlaying) document.documentElement.setAttribute('data-reading-aloud', '');
+    else document.documentElement.removeAttribute('data-reading-aloud');
     var $ = jq();
     // A toolbar re-render replaces the button, so a cached icon may have left the page.
     if (!$btnIcon || !$btnIcon.length || !document.documentElement.contains($btnIcon[0])) {
