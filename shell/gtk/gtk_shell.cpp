@@ -41,6 +41,16 @@ void add_voice_token_script(WebKitUserContentManager* content, const std::string
   webkit_user_content_manager_add_script(content, script.get());
 }
 
+// The screen reader's state, for the app origin's top frame only, at each document start.
+WebKitUserScriptPtr make_screen_reader_script(const std::string& app_origin, bool enabled) {
+  const std::string allowed = app_origin + "/*";
+  const char* allow_list[] = {allowed.c_str(), nullptr};
+  return WebKitUserScriptPtr(webkit_user_script_new(screen_reader_script(enabled).c_str(),
+                                                    WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list,
+                                                    nullptr));
+}
+
 }  // namespace
 
 GtkShell::GtkShell(const Builder& builder, AppContext context)
@@ -92,6 +102,7 @@ Result<void> GtkShell::start() {
   // Before any window exists, so the first page already opens in the desktop's scheme.
   appearance_ = DesktopAppearanceWatcher::start(apply_desktop_appearance);
   apply_desktop_appearance(appearance_->current());
+  screen_reader_ = ScreenReaderWatcher::start([this](bool enabled) { on_screen_reader_changed(enabled); });
   const Application self = shared_from_this();
   for (const auto& plugin : plugins_) plugin->initialise(self);
   return {};
@@ -139,7 +150,8 @@ Result<void> GtkShell::open_app_window(const config::WindowConfig& settings) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   apply_window_settings(GTK_WINDOW(window), settings, context_.config->window_icon);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  add_window(label, window, view);
+  WindowRecord* record = add_window(label, window, view);
+  tell_screen_reader(*record, screen_reader_ && screen_reader_->enabled());
 
   webkit_web_view_load_uri(view, start_address(settings).c_str());
   if (settings.visible) {
@@ -210,9 +222,35 @@ std::vector<std::string> GtkShell::window_labels() const {
   return labels;
 }
 
+// Later documents get the state from their content manager's script; the page showing now
+// is told at once, if it is one of the app's (its top frame, as the script would be).
+void GtkShell::tell_screen_reader(WindowRecord& record, bool enabled) {
+  const std::string app_origin(context_.config->app_origin);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(record.view);
+  const bool told_before = record.screen_reader_script != nullptr;
+  if (told_before) webkit_user_content_manager_remove_script(content, record.screen_reader_script.get());
+  record.screen_reader_script = make_screen_reader_script(app_origin, enabled);
+  webkit_user_content_manager_add_script(content, record.screen_reader_script.get());
+  const char* uri = webkit_web_view_get_uri(record.view);
+  if (!told_before || !uri || std::string_view(uri).rfind(app_origin + "/", 0) != 0) return;
+  const std::string script = screen_reader_script(enabled);
+  webkit_web_view_evaluate_javascript(record.view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkShell::on_screen_reader_changed(bool enabled) {
+  for (const std::string& label : window_labels()) {
+    WindowRecord* record = find(label);
+    if (record && record->screen_reader_script) tell_screen_reader(*record, enabled);
+  }
+}
+
 void GtkShell::close_all_now() {
   for (const std::string& label : window_labels()) close_now(label);
-  if (!has_windows()) appearance_.reset();
+  if (!has_windows()) {
+    appearance_.reset();
+    screen_reader_.reset();
+  }
 }
 
 void GtkShell::clean_up_before_exit() {
@@ -359,6 +397,7 @@ void GtkShell::on_window_destroy(GtkWidget* window, gpointer data) {
   if (gtk_main_level() > 0) gtk_main_quit();
   shell->engine_.reset();
   shell->appearance_.reset();
+  shell->screen_reader_.reset();
 }
 
 }  // namespace vellomira::shell::gtk

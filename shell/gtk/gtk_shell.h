@@ -15,7 +15,9 @@
 #include "shell/bridge/event_hub.h"
 #include "shell/bridge/resource_table.h"
 #include "shell/gtk/desktop_appearance.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/page_bridge.h"
+#include "shell/gtk/screen_reader.h"
 #include "shell/gtk/web_engine.h"
 #include "shell/modules/platform_modules.h"
 #include "shell/window_shell.h"
@@ -62,6 +64,9 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
     WebKitWebView* view = nullptr;
     bool first_page_committed = false;     // the initial blank document has been replaced
     std::vector<std::string> pending;      // scripts waiting for that first page
+    // An app window's script telling its pages whether a screen reader runs (none in
+    // windows on external addresses); replaced when that changes.
+    WebKitUserScriptPtr screen_reader_script;
   };
 
   Result<void> open_app_window(const config::WindowConfig& settings);
@@ -69,6 +74,8 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   WindowRecord* add_window(const std::string& label, GtkWidget* window, WebKitWebView* view);
   WindowRecord* find(const std::string& label);
   std::string start_address(const config::WindowConfig& settings) const;
+  void tell_screen_reader(WindowRecord& record, bool enabled);
+  void on_screen_reader_changed(bool enabled);
   void on_bridge_message(const std::string& label, const std::string& message,
                          std::function<void(bool, nlohmann::ordered_json)> reply);
 
@@ -96,6 +103,8 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   std::unique_ptr<WebEngine> engine_;
   // Follows the desktop's dark/light and contrast choice; goes with the engine.
   std::unique_ptr<DesktopAppearanceWatcher> appearance_;
+  // Follows whether a screen reader runs, for the app's pages; goes with the engine.
+  std::unique_ptr<ScreenReaderWatcher> screen_reader_;
 
   // Written on the UI thread; read from any thread by get_window.
   mutable std::mutex windows_mutex_;

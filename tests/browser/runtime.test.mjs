@@ -249,6 +249,23 @@ describe('toolbar', () => {
     });
   });
 
+  test('a toggle is rendered with its pressed state as it is at each render; other buttons have none', async () => {
+    await withPage(LESSON('01', 2657), async (page) => {
+      const seen = await page.evaluate(() => {
+        const toolbar = window.gitbook.toolbar;
+        let on = false;
+        toolbar.createButton({ label: 'Probe toggle', className: 'probe-toggle', pressed: () => on });
+        const plain = toolbar.createButton({ label: 'Probe plain', className: 'probe-plain' });
+        const pressed = () => ['probe-toggle', 'probe-plain'].map((c) => document.querySelector('.' + c).getAttribute('aria-pressed'));
+        const before = pressed();
+        on = true;
+        toolbar.removeButton(plain);
+        return { before, after: document.querySelector('.probe-toggle').getAttribute('aria-pressed') };
+      });
+      assert.deepEqual(seen, { before: ['false', null], after: 'true' });
+    });
+  });
+
   test('index places a button among the header\'s .btn/.dropdown/h1 children', async () => {
     await withPage(LESSON('01', 2657), async (page) => {
       const order = await page.evaluate(() => {

@@ -59,7 +59,7 @@ test('a lesson: headings, paragraphs and list items with their text; every contr
   const nameless = tree.filter((n) => CONTROL_ROLES.has(n.role) && !n.name.trim()).map((n) => `${n.role} "${n.text}"`);
   assert.deepEqual(nameless, []);
   const toolbar = tree.filter((n) => n.role === 'push button' || n.role === 'toggle button').map((n) => `${n.role}:${n.name}`);
-  for (const button of ['push button:Font Settings', 'push button:语音播报', 'push button:繁/简切换', 'toggle button:显示/隐藏拼音', 'push button:目录']) {
+  for (const button of ['push button:Font Settings', 'toggle button:语音播报', 'push button:繁/简切换', 'toggle button:显示/隐藏拼音', 'push button:目录']) {
     assert.ok(toolbar.includes(button), `${button} in ${JSON.stringify(toolbar)}`);
   }
 });

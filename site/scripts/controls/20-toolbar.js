@@ -14,6 +14,8 @@ function buttonDefaults() {
     position: 'left',
     className: '',
     onClick: preventDefault,
+    // For a toggle: a function telling whether it is on, rendered as aria-pressed.
+    pressed: null,
     dropdown: null,
     index: null,
     id: null
@@ -56,6 +58,7 @@ function renderButton(btn) {
   // Every toolbar control is announced as a button, by name; its icon is decoration.
   var $link = $('<a>', { 'class': 'btn', 'aria-label': btn.label, href: '#', role: 'button' });
   if (btn.title) $link.attr('title', btn.title);
+  if (typeof btn.pressed === 'function') $link.attr('aria-pressed', btn.pressed() ? 'true' : 'false');
   if (btn.text) $link.text(' ' + btn.text);
   if (btn.icon) $('<i>', { 'class': btn.icon, 'aria-hidden': 'true' }).prependTo($link);
   $link.on('click', btn.onClick);

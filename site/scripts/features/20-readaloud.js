@@ -56,16 +56,21 @@
     return window.jQuery;
   }
 
+  // The state word next to the icon is for the eye only: a screen reader hears the same
+  // name throughout and the state as pressed or not, so nothing it would announce
+  // changes while the audio plays (a pressed state holds across the groups).
   function updateBtnText(link, text) {
-    var nodes = link.childNodes;
-    for (var i = 0; i < nodes.length; i++) {
-      var node = nodes[i];
-      if (node.nodeType === 3 && node.nodeValue.trim() !== '') {
-        node.nodeValue = text;
-        return;
+    var word = link.querySelector('.readaloud-state');
+    if (!word) {
+      for (var i = link.childNodes.length - 1; i >= 0; i--) {
+        if (link.childNodes[i].nodeType === 3) link.removeChild(link.childNodes[i]);
       }
+      word = document.createElement('span');
+      word.className = 'readaloud-state';
+      word.setAttribute('aria-hidden', 'true');
+      link.appendChild(word);
     }
-    link.appendChild(document.createTextNode(text));
+    if (word.textContent !== text) word.textContent = text;
   }
 
   function updateButtonState() {
@@ -90,7 +95,10 @@
     }
     $btnIcon.removeClass('fa-volume-up fa-stop fa-spinner fa-spin').addClass(icon);
     var link = $btnIcon[0].parentNode;
-    if (link) updateBtnText(link, text);
+    if (!link) return;
+    updateBtnText(link, text);
+    var pressed = isLoading || isPlaying ? 'true' : 'false';
+    if (link.getAttribute('aria-pressed') !== pressed) link.setAttribute('aria-pressed', pressed);
   }
 
   // ---- the sentence group being spoken, highlighted and kept in view ----
@@ -501,6 +509,41 @@
   document.addEventListener('pointerover', getReady);
   document.addEventListener('focusin', getReady);
 
+  // ---- one voice at a time ----
+  // With a screen reader running (the reader's window tells its pages so, from the
+  // desktop's accessibility bus), read-aloud gives way whenever the learner turns to the
+  // screen reader: focus moving off the speaker (Tab, a dialog or the search opening), any
+  // key press other than the speaker's own Enter or Space (Control is the usual "hush"),
+  // and the reading caret moving in the text (the screen reader's browse mode, whose own
+  // keys the page never sees). It stops as a second press would, rather than pausing:
+  // the speaker's pressed state then always tells whether audio plays, and nothing starts
+  // again behind the screen reader's back. Without a screen reader nothing changes.
+  function screenReaderRuns() {
+    return window.__vellomiraScreenReader === true;
+  }
+
+  function isSpeaker(node) {
+    return !!(node && typeof node.closest === 'function' && node.closest('a[aria-label="' + BUTTON_LABEL + '"]'));
+  }
+
+  function giveWay() {
+    if (screenReaderRuns() && (isLoading || isPlaying)) resetPlayer();
+  }
+
+  document.addEventListener('focusin', function (e) {
+    if (!isSpeaker(e.target)) giveWay();
+  }, true);
+  document.addEventListener('keydown', function (e) {
+    if (isSpeaker(e.target) && (e.key === 'Enter' || e.key === ' ')) return;
+    giveWay();
+  }, true);
+  document.addEventListener('selectionchange', function () {
+    var selection = document.getSelection();
+    var node = selection && selection.focusNode;
+    var element = node && (node.nodeType === 1 ? node : node.parentElement);
+    if (element && element.closest('.markdown-section')) giveWay();
+  });
+
   var queue = window.gitbook = window.gitbook || [];
   queue.push(function () {
     var gitbook = window.gitbook;
@@ -510,7 +553,10 @@
       label: BUTTON_LABEL,
       text: '',
       position: 'left',
-      onClick: handleTTS
+      onClick: handleTTS,
+      pressed: function () {
+        return isLoading || isPlaying;
+      }
     });
   });
 })();

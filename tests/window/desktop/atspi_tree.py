@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints, as one JSON document, what a screen reader finds in the window of process <pid>
-through AT-SPI: every node's role, name and text (trimmed), and its showing state.
+through AT-SPI: every node's role, name and text (trimmed), and its showing, focused and
+pressed states.
 
   atspi_tree.py <pid>
 """
@@ -31,6 +32,7 @@ def walk(node, out, depth=0):
             'text': text_of(node),
             'showing': states.contains(pyatspi.STATE_SHOWING),
             'focused': states.contains(pyatspi.STATE_FOCUSED),
+            'pressed': states.contains(pyatspi.STATE_PRESSED),
             'depth': depth,
         })
         children = list(node)

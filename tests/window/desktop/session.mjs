@@ -81,3 +81,23 @@ export function contrastScript(selectors) {
     }
     return out;`;
 }
+
+// Moves the text caret into the first paragraph containing `text`, at `offset`, through
+// AT-SPI, as a screen reader's browse mode moves it.
+export function moveCaret(reader, text, offset) {
+  execFileSync(PYTHON, [path.join(here, 'atspi_caret.py'), String(reader.pid), text, String(offset)], { encoding: 'utf8', timeout: 60000 });
+}
+
+// Says on the accessibility bus that a screen reader runs or not, as the desktop's switch
+// for it does (the bus then signals the change); resolves once the bus holds the value.
+export function setScreenReaderEnabled(enabled) {
+  const script = `import sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+def call(method, args, reply):
+    return bus.call_sync('org.a11y.Bus', '/org/a11y/bus', 'org.freedesktop.DBus.Properties', method, args, reply, 0, 10000, None)
+call('Set', GLib.Variant('(ssv)', ('org.a11y.Status', 'ScreenReaderEnabled', GLib.Variant('b', sys.argv[1] == 'true'))), None)
+now = call('Get', GLib.Variant('(ss)', ('org.a11y.Status', 'ScreenReaderEnabled')), GLib.VariantType('(v)')).unpack()[0]
+sys.exit(0 if now == (sys.argv[1] == 'true') else 1)`;
+  execFileSync(PYTHON, ['-c', script, String(enabled)], { timeout: 30000 });
+}

@@ -1,0 +1,28 @@
+// Whether a screen reader is running, as the desktop's accessibility bus tells it
+// (org.a11y.Bus, property org.a11y.Status.ScreenReaderEnabled), followed while the reader
+// runs. The pages use it to keep read-aloud from talking over the screen reader.
+// UI thread only: the change callback runs there.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vellomira::shell::gtk {
+
+class ScreenReaderWatcher {
+ public:
+  using Changed = std::function<void(bool enabled)>;
+
+  // Reads the state now (off without a session bus or an accessibility bus) and calls
+  // `changed` whenever it changes later.
+  static std::unique_ptr<ScreenReaderWatcher> start(Changed changed);
+  virtual ~ScreenReaderWatcher() = default;
+
+  virtual bool enabled() const = 0;
+};
+
+// The page script that tells a page of the app origin the state: `__vellomiraScreenReader`.
+std::string screen_reader_script(bool enabled);
+
+}  // namespace vellomira::shell::gtk
