@@ -36,7 +36,18 @@ for (let r = 0; r < rounds; r += 1) {
   floor.push(await reader.run(`await ${NEXT_PAINT}; const t0 = performance.now(); await ${NEXT_PAINT}; return performance.now() - t0;`));
   const [painted, all] = await reader.run(`
     const t0 = performance.now();
-    await window.vellomiraWordList.open();
+    const list = document.querySelector('.wordlist-entries');
+    const drawn = new Promise((resolve) => {
+      if (list && list.querySelector('.wordlist-entry')) return resolve();
+      const watch = new MutationObserver(() => {
+        if (!document.querySelector('.wordlist-entries .wordlist-entry')) return;
+        watch.disconnect();
+        resolve();
+      });
+      watch.observe(document.body, { childList: true, subtree: true });
+    });
+    window.vellomiraWordList.open();
+    await drawn;
     await ${NEXT_PAINT};
     const painted = performance.now() - t0;
     const first = document.querySelector('.wordlist-entry');
