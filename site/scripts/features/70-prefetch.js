@@ -11,6 +11,8 @@
 
   var DONE_KEY = 'vellomira-prefetched';
   var DONE_LIMIT = 400; // more than the book's pages; the list stays small
+  var PREFETCH_DELAY_MS = 200;
+  var QUIET_MS = 1000;
 
   var pending = [];
   var frame = null;
@@ -64,13 +66,31 @@
     return urls;
   }
 
+  // The reader is idle once a moment has passed with no click, key or scroll: loading a
+  // page, even hidden, takes the page's thread for a while, which a click looking up a
+  // word would wait for.
+  var lastInput = 0;
+  ['pointerdown', 'keydown', 'wheel'].forEach(function (type) {
+    window.addEventListener(type, function () { lastInput = Date.now(); }, { capture: true, passive: true });
+  });
+
   function schedule() {
     if (scheduled || frame || !pending.length || busy()) return;
     scheduled = true;
+    // Later than the features' own reading ahead, which a click may need sooner.
     whenIdle(function () {
       scheduled = false;
+      var quietFor = Date.now() - lastInput;
+      if (quietFor < QUIET_MS) {
+        scheduled = true;
+        setTimeout(function () {
+          scheduled = false;
+          schedule();
+        }, QUIET_MS - quietFor);
+        return;
+      }
       loadNext();
-    });
+    }, PREFETCH_DELAY_MS);
   }
 
   function loadNext() {
@@ -104,6 +124,7 @@
   }
 
   function start() {
+    lastInput = Date.now();  // the page has only just been shown: a quiet moment first
     markDone(withoutFragment(window.location.href));
     pending = neighbours();
     var watch = new MutationObserver(onBusyChange);

@@ -17,10 +17,10 @@ function loadPageScript(url) {
 }
 
 // Runs `fn` at the browser's next quiet moment (at the latest after a second). The web
-// view has no idle callback; a short wait there lets the page's own start finish first.
-function whenIdle(fn) {
+// view has no idle callback: there it runs after `fallbackMs` (default 0, the next task).
+function whenIdle(fn, fallbackMs) {
   if (typeof window.requestIdleCallback === 'function') window.requestIdleCallback(fn, { timeout: 1000 });
-  else setTimeout(fn, 200);
+  else setTimeout(fn, fallbackMs || 0);
 }
 
 // Runs `fn` when idle once the page has loaded: for reading ahead what a click or a key
