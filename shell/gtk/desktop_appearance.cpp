@@ -20,7 +20,6 @@ constexpr char kAppearanceNamespace[] = "org.freedesktop.appearance";
 // A portal that is being started by the bus answers within this; a missing one at once.
 constexpr int kPortalTimeoutMs = 2000;
 
-using GVariantPtr = std::unique_ptr<GVariant, ReleaseWith<g_variant_unref>>;
 using GSettingsSchemaPtr = std::unique_ptr<GSettingsSchema, ReleaseWith<g_settings_schema_unref>>;
 
 // The portal's numbers: color-scheme 1 asks for dark (0 no preference, 2 light);

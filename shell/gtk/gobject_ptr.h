@@ -24,6 +24,7 @@ using GObjectPtr = std::unique_ptr<T, ReleaseWith<g_object_unref>>;
 using GCharPtr = std::unique_ptr<gchar, ReleaseWith<g_free>>;
 using GErrorPtr = std::unique_ptr<GError, ReleaseWith<g_error_free>>;
 using GBytesPtr = std::unique_ptr<GBytes, ReleaseWith<g_bytes_unref>>;
+using GVariantPtr = std::unique_ptr<GVariant, ReleaseWith<g_variant_unref>>;
 
 // WebKit's boxed types, each with its own release function.
 using WebKitUserScriptPtr = std::unique_ptr<WebKitUserScript, ReleaseWith<webkit_user_script_unref>>;

@@ -20,7 +20,6 @@ constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 // at start anyway); a missing one answers at once.
 constexpr int kBusTimeoutMs = 2000;
 
-using GVariantPtr = std::unique_ptr<GVariant, ReleaseWith<g_variant_unref>>;
 
 class Watcher final : public ScreenReaderWatcher {
  public:
