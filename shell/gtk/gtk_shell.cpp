@@ -28,25 +28,12 @@ void set_label(gpointer object, const std::string& label) {
                          [](gpointer p) { delete static_cast<std::string*>(p); });
 }
 
-// The local voice's token, for the app origin's top frame only: a page of any other
-// origin, or a frame inside a page, never sees it.
-void add_voice_token_script(WebKitUserContentManager* content, const std::string& app_origin,
-                            const std::string& token) {
+// A script run at each document start in the app origin's top frame only: a page of any
+// other origin, or a frame inside a page, never sees what it holds.
+WebKitUserScriptPtr app_origin_script(const std::string& app_origin, const std::string& source) {
   const std::string allowed = app_origin + "/*";
   const char* allow_list[] = {allowed.c_str(), nullptr};
-  const WebKitUserScriptPtr script(webkit_user_script_new(voice_token_script(token).c_str(),
-                                                          WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list,
-                                                          nullptr));
-  webkit_user_content_manager_add_script(content, script.get());
-}
-
-// The screen reader's state, for the app origin's top frame only, at each document start.
-WebKitUserScriptPtr make_screen_reader_script(const std::string& app_origin, bool enabled) {
-  const std::string allowed = app_origin + "/*";
-  const char* allow_list[] = {allowed.c_str(), nullptr};
-  return WebKitUserScriptPtr(webkit_user_script_new(screen_reader_script(enabled).c_str(),
-                                                    WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  return WebKitUserScriptPtr(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list,
                                                     nullptr));
 }
@@ -133,7 +120,9 @@ Result<void> GtkShell::open_app_window(const config::WindowConfig& settings) {
   // Each window gets its own content manager: the page-to-host channel attaches there.
   const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   install_page_bridge(content.get(), label, page_scripts_, &bridge_sink_);
-  add_voice_token_script(content.get(), std::string(context_.config->app_origin), engine_->voice_token());
+  webkit_user_content_manager_add_script(
+      content.get(),
+      app_origin_script(std::string(context_.config->app_origin), voice_token_script(engine_->voice_token())).get());
   const GObjectPtr<WebKitSettings> web_settings(webkit_settings_new());
   webkit_settings_set_enable_javascript(web_settings.get(), !settings.javascript_disabled);
   webkit_settings_set_enable_developer_extras(web_settings.get(), settings.devtools.value_or(false));
@@ -229,7 +218,7 @@ void GtkShell::tell_screen_reader(WindowRecord& record, bool enabled) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(record.view);
   const bool told_before = record.screen_reader_script != nullptr;
   if (told_before) webkit_user_content_manager_remove_script(content, record.screen_reader_script.get());
-  record.screen_reader_script = make_screen_reader_script(app_origin, enabled);
+  record.screen_reader_script = app_origin_script(app_origin, screen_reader_script(enabled));
   webkit_user_content_manager_add_script(content, record.screen_reader_script.get());
   const char* uri = webkit_web_view_get_uri(record.view);
   if (!told_before || !uri || std::string_view(uri).rfind(app_origin + "/", 0) != 0) return;
