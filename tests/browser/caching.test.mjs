@@ -35,7 +35,14 @@ const bodyFetched = (r) => r.status === 200 && !r.cached;
 
 test('a second page fetches no unchanged style sheet, script or font body again', async () => {
   const page = await site.browser.newPage();
-  const first = await recordSubresources(page, () => openPage(site.browser, LESSON, { page }));
+  // The first page also reads ahead, once idle, what its features will need (the reading
+  // engine, the lookup's data); waiting for the network to go quiet keeps those reads inside
+  // the first recording, so that the second page finds them cached rather than fetching them
+  // for the first time.
+  const first = await recordSubresources(page, async () => {
+    await openPage(site.browser, LESSON, { page });
+    await page.waitForLoadState('networkidle');
+  });
   // The first page did fetch them, so the check below has something to hold.
   assert.ok(first.filter(bodyFetched).some((r) => r.url.endsWith('.css')), JSON.stringify(first));
   assert.ok(first.filter(bodyFetched).some((r) => r.url.endsWith('.js')), JSON.stringify(first));

@@ -171,6 +171,53 @@ describe('both remote endpoints refusing connections', () => {
     await page.close();
   });
 
+  test('a press while the next group is being spoken stops the reading, and the late audio never plays', async () => {
+    const page = await browser.newPage();
+    await page.addInitScript(() => {
+      const play = HTMLMediaElement.prototype.play;
+      HTMLMediaElement.prototype.play = function () {
+        this.playbackRate = 16;
+        return play.call(this);
+      };
+    });
+    // The first group's audio comes at once; the later ones are held until released, so
+    // that the first group ends while the second is still being spoken.
+    let asked = 0;
+    const held = [];
+    await page.route(LOCAL_ENDPOINT, (route) => {
+      asked += 1;
+      if (asked === 1) route.continue();
+      else held.push(route);
+    });
+    await openPage(browser, LESSON, { page });
+    await page.waitForSelector(BUTTON);
+    const played = () => page.evaluate(() => window.__played);
+    await page.evaluate(() => {
+      window.__played = [];
+      document.addEventListener('playing', (e) => window.__played.push(e.target.currentSrc), true);
+    });
+    await page.click(BUTTON);
+    await waitForIcon(page, 'fa-stop');
+    await waitForIcon(page, 'fa-spinner', 60000);
+    assert.equal(await page.getAttribute(BUTTON, 'aria-pressed'), 'true');
+    await page.click(BUTTON);
+    await waitForIcon(page, 'fa-volume-up');
+    assert.equal(await page.getAttribute(BUTTON, 'aria-pressed'), 'false');
+    const before = (await played()).length;
+    await until(() => held.length >= 1);
+    held.forEach((route) => route.continue());
+    await page.waitForTimeout(500);
+    assert.equal((await played()).length, before, 'no audio started after the stop');
+    assert.ok(await page.evaluate((selector) => document.querySelector(selector + ' i').classList.contains('fa-volume-up'), BUTTON));
+    // The next press reads again from the first group.
+    await page.click(BUTTON);
+    await waitForIcon(page, 'fa-stop');
+    const highlight = await page.evaluate(() => [...CSS.highlights.get('vellomira-reading')].map((r) => r.toString()).join(''));
+    const title = await page.evaluate(() => document.querySelector('.markdown-section h1').textContent.trim());
+    assert.ok(highlight.startsWith(title), highlight);
+    await page.close();
+  });
+
   test('the local voice: longer text, longer audio; no token or a wrong one, refused', async () => {
     const page = await openPage(browser, LESSON);
     const short = await askLocalVoice(page, 'xue2 er2 shi2 xi2 zhi1.');

@@ -46,6 +46,9 @@
   var audio = null;
   var isLoading = false;
   var isPlaying = false;
+  // Loading the next group of audio that is already being read out: the spinner shows,
+  // but to the learner the reading is still going on, so a press stops it.
+  var isContinuing = false;
   var $btnIcon = null;
   // Local voice audio of this page: [{ text, promise, url }], played in order from
   // `segmentIndex`; null while the audio (if any) came from the remote service.
@@ -205,6 +208,7 @@
   }
 
   function resetPlayer() {
+    isContinuing = false;
     clearSpoken();
     if (audio) {
       audio.pause();
@@ -245,6 +249,7 @@
   // Playback has begun: the remote voice's first group is highlighted at once, not at
   // the audio's first time update, which may come only once it has moved past it.
   function started() {
+    isContinuing = false;
     isLoading = false;
     isPlaying = true;
     updateButtonState();
@@ -427,9 +432,11 @@
     var next = segmentIndex + 1;
     isPlaying = false;
     isLoading = true;
+    isContinuing = true;
     updateButtonState();
     segmentAudio(own[next]).then(function (url) {
-      if (!isLoading || segments !== own) return;
+      // Stopped meanwhile (and perhaps started again from the first group): dropped.
+      if (!isContinuing || segments !== own) return;
       playSegment(next, url);
     }).catch(function (err) {
       console.warn('接口 ' + LOCAL_ENDPOINT + ' 失败:', err);
@@ -441,15 +448,15 @@
   function handleTTS(e) {
     if (e && typeof e.preventDefault === 'function') e.preventDefault();
     initAudio();
-    if (isLoading) return;
-    if (isPlaying) {
+    if (isLoading && !isContinuing) return;
+    if (isPlaying || isContinuing) {
       resetPlayer();
       return;
     }
     var src = audio.src;
     if (src && src !== SILENT_WAV && src.indexOf('data:') !== 0) {
-      // A replay of the local voice starts again from its first group.
-      if (segments && segments[0].url && segmentIndex !== 0) playSegment(0, segments[0].url);
+      // A replay of the local voice starts again from its first group, highlighted.
+      if (segments && segments[0].url) playSegment(0, segments[0].url);
       else triggerPlay();
       return;
     }
