@@ -2,7 +2,9 @@
 // same pages, printed as one table of ratios (reader / peer; lower is better). Run it
 // with ./scripts/bench.sh, which builds what it needs and provides the X display:
 //
-//   scripts/virtual_display.sh node bench/peer_table.mjs BUILD_DIR
+//   scripts/virtual_display.sh node bench/peer_table.mjs BUILD_DIR [SECTION...]
+//
+// SECTIONs (serving, startup, turns, tools) limit the run to those parts; default all.
 //
 // Peers: nginx (Debian) serving the built site from disk, and bench/window's minimal
 // WebKitGTK program showing the same pages from that nginx.
@@ -19,10 +21,12 @@ import { startNginx } from './peers/nginx.mjs';
 import { fetchAll, siteKeys } from './peers/serving.mjs';
 
 const build = path.resolve(process.argv[2] ?? 'build');
+const sections = process.argv.slice(3);
+const wanted = (name) => sections.length === 0 || sections.includes(name);
 const SITE = path.join(build, 'wwwroot');
 const FIRST = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-04/2804.html`;
 const SERVING_ROUNDS = 5;
-const STARTUP_RUNS = 7;
+const STARTUP_RUNS = 21;
 const ALL_TURNS = 50;
 const SETTLE_MS = 400; // after each load, before the next key press (not timed)
 
@@ -77,6 +81,18 @@ class MinimalReader {
     await this.loaded(url, { after: mark });
   }
 
+  // Runs an async function body in the page, like the reader's test build.
+  async run(body) {
+    const mark = this.lines.length;
+    this.child.stdin.write(`call ${body.replace(/\s*\n\s*/g, ' ')}\n`);
+    const answered = (l) => l.startsWith('result ') || l.startsWith('result-error ');
+    const line = this.lines.slice(mark).find(answered) ?? await new Promise((resolve) => {
+      this.waiters.push((l) => answered(l) && (resolve(l), true));
+    });
+    if (line.startsWith('result-error ')) throw new Error(`minimal reader: ${line}`);
+    return JSON.parse(line.slice('result '.length));
+  }
+
   async quit() {
     this.child.stdin.end('quit\n');
     await this.exited;
@@ -129,13 +145,28 @@ async function session(launch) {
   return { turns, memoryAtStart, memoryAfterTurns };
 }
 
+// When the page first drew text or an image (the web engine's paint timing), as wall-clock
+// ms, the clock both programs and this script share.
+const FIRST_PAINT = `return await new Promise((resolve) => {
+  const at = (entry) => resolve(performance.timeOrigin + entry.startTime);
+  const seen = performance.getEntriesByName('first-contentful-paint')[0];
+  if (seen) return at(seen);
+  new PerformanceObserver((list, observer) => {
+    const entry = list.getEntriesByName('first-contentful-paint')[0];
+    if (entry) { observer.disconnect(); at(entry); }
+  }).observe({ type: 'paint', buffered: true });
+});`;
+
+// From launch to the home page's first paint and to its load, in ms.
 async function startupMs(launch) {
+  const wallStart = Date.now();
   const start = performance.now();
   const program = await launch();
   await program.loaded(`${APP_ORIGIN}/`);
-  const ms = performance.now() - start;
+  const load = performance.now() - start;
+  const paint = (await program.run(FIRST_PAINT)) - wallStart;
   await program.quit();
-  return ms;
+  return { paint, load };
 }
 
 function runTool(executable, args, pattern) {
@@ -157,21 +188,22 @@ const launchPeer = async () =>
   new MinimalReader(path.join(build, 'bench/window/minimal_reader'), nginx.proxy, `${APP_ORIGIN}/`, peerHome);
 try {
   // 1. Serving: every file, cold, then revalidated with the validators of the cold pass.
-  const keys = siteKeys(SITE);
-  log(`serving: ${keys.length} files, ${SERVING_ROUNDS} rounds`);
-  const times = { oursCold: [], peerCold: [], oursWarm: [], peerWarm: [] };
-  let oursWarmStatuses, peerWarmStatuses;
-  for (let round = 0; round < SERVING_ROUNDS; round++) {
-    const oursCold = await fetchAll(siteServer.port, keys);
-    const peerCold = await fetchAll(nginx.port, keys);
-    const oursWarm = await fetchAll(siteServer.port, keys, oursCold.etags);
-    const peerWarm = await fetchAll(nginx.port, keys, peerCold.etags);
-    times.oursCold.push(oursCold.seconds);
-    times.peerCold.push(peerCold.seconds);
-    times.oursWarm.push(oursWarm.seconds);
-    times.peerWarm.push(peerWarm.seconds);
-    oursWarmStatuses = oursWarm.statuses;
-    peerWarmStatuses = peerWarm.statuses;
+  if (wanted('serving')) {
+    const keys = siteKeys(SITE);
+    log(`serving: ${keys.length} files, ${SERVING_ROUNDS} rounds`);
+    const times = { oursCold: [], peerCold: [], oursWarm: [], peerWarm: [] };
+    let oursWarmStatuses, peerWarmStatuses;
+    for (let round = 0; round < SERVING_ROUNDS; round++) {
+      const oursCold = await fetchAll(siteServer.port, keys);
+      const peerCold = await fetchAll(nginx.port, keys);
+      const oursWarm = await fetchAll(siteServer.port, keys, oursCold.etags);
+      const peerWarm = await fetchAll(nginx.port, keys, peerCold.etags);
+      times.oursCold.push(oursCold.seconds);
+      times.peerCold.push(peerCold.seconds);
+      times.oursWarm.push(oursWarm.seconds);
+      times.peerWarm.push(peerWarm.seconds);
+      oursWarmStatuses = oursWarm.statuses;
+      peerWarmStatuses = peerWarm.statuses;
   }
   log(`revalidation statuses: ours ${JSON.stringify(oursWarmStatuses)}, nginx ${JSON.stringify(peerWarmStatuses)}`);
   const ms = (s) => `${(s * 1000).toFixed(0)} ms`;
@@ -179,41 +211,50 @@ try {
   const warm = [median(times.oursWarm), median(times.peerWarm)];
   row('serving, all files, cold', ms(cold[0]), ms(cold[1]), cold[0] / cold[1], '');
   row('serving, all files, revalidated', ms(warm[0]), ms(warm[1]), warm[0] / warm[1], '');
+  }
 
   // 2. Start-up, alternating, after one warm-up each (profiles created, files in the page cache).
-  log('start-up');
-  await startupMs(launchOurs);
-  await startupMs(launchPeer);
-  const startup = { ours: [], peer: [] };
-  for (let i = 0; i < STARTUP_RUNS; i++) {
-    startup.ours.push(await startupMs(launchOurs));
-    startup.peer.push(await startupMs(launchPeer));
+  if (wanted('startup')) {
+    log('start-up');
+    await startupMs(launchOurs);
+    await startupMs(launchPeer);
+    const startup = { ours: [], peer: [] };
+    for (let i = 0; i < STARTUP_RUNS; i++) {
+      startup.ours.push(await startupMs(launchOurs));
+      startup.peer.push(await startupMs(launchPeer));
   }
-  const up = [median(startup.ours), median(startup.peer)];
-  row(`start-up to home page, median of ${STARTUP_RUNS}`, `${up[0].toFixed(0)} ms`, `${up[1].toFixed(0)} ms`, up[0] / up[1], '≤ 1.00');
+  for (const [what, key, target] of [['first paint', 'paint', '≤ 0.90'], ['load', 'load', '≤ 1.00']]) {
+    const up = [median(startup.ours.map((t) => t[key])), median(startup.peer.map((t) => t[key]))];
+    row(`start-up to home page ${what}, median of ${STARTUP_RUNS}`, `${up[0].toFixed(0)} ms`, `${up[1].toFixed(0)} ms`, up[0] / up[1], target);
+  }
+  }
 
   // 3 and 4. Page to page and memory, one session each.
-  log('page turns and memory: reader');
-  const ours = await session(launchOurs);
-  log('page turns and memory: minimal program');
-  const peer = await session(launchPeer);
-  // Every turn counts: a slow one (a neighbour not yet in the cache) shows in p95 and max.
-  const turnMs = (x) => `${x.toFixed(0)} ms`;
-  const p50 = [median(ours.turns), median(peer.turns)];
-  const p95 = [percentile(ours.turns, 95), percentile(peer.turns, 95)];
-  const max = [Math.max(...ours.turns), Math.max(...peer.turns)];
-  row(`page to page, median of ${ALL_TURNS}`, turnMs(p50[0]), turnMs(p50[1]), p50[0] / p50[1], '≤ 0.60');
-  row(`page to page, p95 (ratio: / peer median)`, turnMs(p95[0]), turnMs(p95[1]), p95[0] / p50[1], '≤ 1.00');
-  row(`page to page, max of ${ALL_TURNS}`, turnMs(max[0]), turnMs(max[1]), max[0] / max[1], '');
-  const mib = (m) => `${m.mib.toFixed(0)} MiB`;
-  row('memory after start', mib(ours.memoryAtStart), mib(peer.memoryAtStart), ours.memoryAtStart.mib / peer.memoryAtStart.mib, '≤ 1.15');
-  row(`memory after ${ALL_TURNS} page turns`, mib(ours.memoryAfterTurns), mib(peer.memoryAfterTurns),
-      ours.memoryAfterTurns.mib / peer.memoryAfterTurns.mib, '≤ 1.10');
+  if (wanted('turns')) {
+    log('page turns and memory: reader');
+    const ours = await session(launchOurs);
+    log('page turns and memory: minimal program');
+    const peer = await session(launchPeer);
+    // Every turn counts: a slow one (a neighbour not yet in the cache) shows in p95 and max.
+    const turnMs = (x) => `${x.toFixed(0)} ms`;
+    const p50 = [median(ours.turns), median(peer.turns)];
+    const p95 = [percentile(ours.turns, 95), percentile(peer.turns, 95)];
+    const max = [Math.max(...ours.turns), Math.max(...peer.turns)];
+    row(`page to page, median of ${ALL_TURNS}`, turnMs(p50[0]), turnMs(p50[1]), p50[0] / p50[1], '≤ 0.60');
+    row(`page to page, p95 (ratio: / peer median)`, turnMs(p95[0]), turnMs(p95[1]), p95[0] / p50[1], '≤ 1.00');
+    row(`page to page, max of ${ALL_TURNS}`, turnMs(max[0]), turnMs(max[1]), max[0] / max[1], '');
+    const mib = (m) => `${m.mib.toFixed(0)} MiB`;
+    row('memory after start', mib(ours.memoryAtStart), mib(peer.memoryAtStart), ours.memoryAtStart.mib / peer.memoryAtStart.mib, '≤ 1.15');
+    row(`memory after ${ALL_TURNS} page turns`, mib(ours.memoryAfterTurns), mib(peer.memoryAfterTurns),
+        ours.memoryAfterTurns.mib / peer.memoryAfterTurns.mib, '≤ 1.10');
+  }
 
   // 5. The two existing pairs.
-  log('asset path and signature verification');
-  row('asset path vs raw Brotli decode', '', '', runTool(path.join(build, 'bench/site_store/site_store_bench'), ['--rounds', '15'], /ratio \(median of per-round ratios\): ([\d.]+)x/), '≤ 1.10');
-  row('signature check vs minisign -V', '', '', runTool(path.join(build, 'bench/updater/updater_verify_bench'), [], /ratio ours \/ minisign -V:\s+([\d.]+)x/), '≤ 1.10');
+  if (wanted('tools')) {
+    log('asset path and signature verification');
+    row('asset path vs raw Brotli decode', '', '', runTool(path.join(build, 'bench/site_store/site_store_bench'), ['--rounds', '15'], /ratio \(median of per-round ratios\): ([\d.]+)x/), '≤ 1.10');
+    row('signature check vs minisign -V', '', '', runTool(path.join(build, 'bench/updater/updater_verify_bench'), [], /ratio ours \/ minisign -V:\s+([\d.]+)x/), '≤ 1.10');
+  }
 } finally {
   await siteServer.stop();
   await nginx.stop();

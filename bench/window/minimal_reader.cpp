@@ -6,7 +6,8 @@
 //   minimal_reader PROXY_URL START_URL
 //
 // Prints "load-finished <uri> <ms>" (ms since process start) for every finished load,
-// like the reader's test build. Standard input: "load <url>" opens an address, "quit"
+// like the reader's test build. Standard input: "load <url>" opens an address, "call <body>"
+// runs a one-line async function body in the page and prints "result <value as JSON>", "quit"
 // (or the end of input) ends the program, as does closing its window.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -25,12 +26,31 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   std::fflush(stdout);
 }
 
+void on_called(GObject* view, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value) {
+    gchar* json = jsc_value_to_json(value, 0);
+    std::printf("result %s\n", json ? json : "null");
+    g_free(json);
+    g_object_unref(value);
+  } else {
+    std::printf("result-error %s\n", error->message);
+    g_error_free(error);
+  }
+  std::fflush(stdout);
+}
+
 gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer view) {
   gchar* line = nullptr;
   if ((condition & G_IO_IN) && g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) == G_IO_STATUS_NORMAL) {
     g_strchomp(line);
     const bool quit = g_str_equal(line, "quit");
     if (g_str_has_prefix(line, "load ")) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), line + 5);
+    if (g_str_has_prefix(line, "call ")) {
+      webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), line + 5, -1, nullptr, nullptr, nullptr,
+                                                     nullptr, on_called, nullptr);
+    }
     g_free(line);
     if (!quit) return TRUE;
   }

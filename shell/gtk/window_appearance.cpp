@@ -16,7 +16,12 @@ constexpr char kThemeBeforeContrast[] = "vellomira-theme-before-contrast";
 void apply_desktop_appearance(const DesktopAppearance& appearance) {
   GtkSettings* settings = gtk_settings_get_default();
   if (!settings) return;
-  g_object_set(settings, "gtk-application-prefer-dark-theme", appearance.dark ? TRUE : FALSE, nullptr);
+  // Set only when it changes: every set reloads the theme (about 40 ms at start-up).
+  gboolean dark_now = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark_now, nullptr);
+  if (static_cast<bool>(dark_now) != appearance.dark) {
+    g_object_set(settings, "gtk-application-prefer-dark-theme", appearance.dark ? TRUE : FALSE, nullptr);
+  }
 
   // GTK 3's built-in high-contrast themes; the theme the desktop gave is put back after.
   auto* before = static_cast<std::string*>(g_object_get_data(G_OBJECT(settings), kThemeBeforeContrast));
