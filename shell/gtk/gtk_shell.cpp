@@ -4,6 +4,7 @@
 
 #include "shell/bridge/bridge_call.h"
 #include "shell/bridge/command_dispatch.h"
+#include "shell/gtk/render_node.h"
 #include "shell/gtk/save_dialog.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/window_appearance.h"
@@ -36,6 +37,15 @@ WebKitUserScriptPtr app_origin_script(const std::string& app_origin, const std::
   return WebKitUserScriptPtr(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list,
                                                     nullptr));
+}
+
+// Settings every web view of the reader starts from.
+GObjectPtr<WebKitSettings> new_web_settings() {
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  if (!has_gpu_render_node()) {
+    webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  return settings;
 }
 
 }  // namespace
@@ -123,7 +133,7 @@ Result<void> GtkShell::open_app_window(const config::WindowConfig& settings) {
   webkit_user_content_manager_add_script(
       content.get(),
       app_origin_script(std::string(context_.config->app_origin), voice_token_script(engine_->voice_token())).get());
-  const GObjectPtr<WebKitSettings> web_settings(webkit_settings_new());
+  const GObjectPtr<WebKitSettings> web_settings = new_web_settings();
   webkit_settings_set_enable_javascript(web_settings.get(), !settings.javascript_disabled);
   webkit_settings_set_enable_developer_extras(web_settings.get(), settings.devtools.value_or(false));
   if (settings.user_agent) {
@@ -159,8 +169,10 @@ Result<void> GtkShell::open_external_now(const std::string& label, const std::st
   // The bridge is there as in every window of the app; the grant table allows it nothing.
   const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   install_page_bridge(content.get(), label, {}, &bridge_sink_);
+  const GObjectPtr<WebKitSettings> web_settings = new_web_settings();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine_->external_context(),
-                                            "user-content-manager", content.get(), nullptr));
+                                            "user-content-manager", content.get(), "settings", web_settings.get(),
+                                            nullptr));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), kDefaultWidth, kDefaultHeight);
   // With no title of its own, the window shows its page's title.
