@@ -112,6 +112,14 @@ test('the toolbar button: "查词", on by default, with the step keys in its too
   }));
   assert.ok(timing.lookup.some((e) => e.path === '/lookup/words.json'), JSON.stringify(timing));
   for (const e of timing.lookup) assert.ok(e.start >= timing.loaded, `${e.path} asked before the page loaded: ${JSON.stringify(timing)}`);
+  // Reading ahead rehearses a pop-over unseen: once it is done, none is left in the page
+  // and the focus has not moved.
+  const focused = () => page.evaluate(() => document.activeElement && document.activeElement.outerHTML.slice(0, 80));
+  const focusBefore = await focused();
+  // (It runs a few idle moments after the data has come; a pop-over left behind stays.)
+  await page.waitForTimeout(1500);
+  assert.equal(await page.evaluate(() => document.querySelectorAll('.lookup-popover, .lookup-mark').length), 0);
+  assert.equal(await focused(), focusBefore);
   await clickCharacter(page, '学而时习之', 0);
   await waitForWord(page, '学');
   await page.close();

@@ -51,13 +51,42 @@
     return loading;
   }
 
+  // Readings already worked out on this page, by the text they were read from (shown
+  // glyphs and script mode both): the page's text is read ahead once it is idle, so that
+  // a press of 拼 or a click on a word only has its markup to build. Callers never change
+  // the entries they get.
+  var readingsByText = new Map();
+  var MAX_READINGS = 4000;
+
   // [{ text, reading, numbered, why }] for the characters of `text` as the page shows
   // them: the engine reads the Simplified form, the entries keep the shown glyphs.
   function readingsOf(engine, text) {
+    var simplified = simplifiedPageText(text);
+    var key = simplified + '\u0000' + text;
+    var known = readingsByText.get(key);
+    if (known) return known;
     var chars = Array.from(text);
-    var entries = engine.readingsOf(simplifiedPageText(text));
+    var entries = engine.readingsOf(simplified);
     for (var i = 0; i < chars.length; i++) entries[i].text = chars[i];
+    if (readingsByText.size >= MAX_READINGS) readingsByText.clear();
+    readingsByText.set(key, entries);
     return entries;
+  }
+
+  // The lesson's text read ahead in slices of a few milliseconds, one per idle moment, so
+  // that no click or key waits long behind it.
+  var READ_AHEAD_SLICE_MS = 8;
+  function readAhead(library) {
+    var targets = Array.prototype.slice.call(document.querySelectorAll(TARGETS));
+    (function next() {
+      var until = performance.now() + READ_AHEAD_SLICE_MS;
+      while (targets.length && !showing && performance.now() < until) {
+        textNodesOf(targets.shift()).forEach(function (node) {
+          readingsOf(library, node.nodeValue);
+        });
+      }
+      if (targets.length && !showing) whenIdle(next);
+    })();
   }
 
   function textNodesOf(root) {
@@ -250,7 +279,7 @@
     if (showing) show();
     // Read ahead when idle, so that the first press of 拼 (or a selection's reading) only
     // has the ruby to draw.
-    else whenPageIdle(function () { loadPinyin().catch(function () {}); });
+    else whenPageIdle(function () { loadPinyin().then(readAhead, function () {}); });
     // A page changed in place re-renders the toolbar and brings new passage text.
     if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
       gitbook.events.bind('page.change', function () {

@@ -206,13 +206,19 @@
       if (mine !== warming) return;
       loadBase().then(function (loaded) {
         var blocks = lookupBlocks().filter(onScreen);
+        var first = blocks[0];
         var wanted = {};
         (function next() {
           if (mine !== warming) return;
           var block = blocks.shift();
           if (!block) {
             // Fetched together: each answer is parsed as it comes, a small piece of work.
-            Object.keys(wanted).forEach(function (n) { loadShard(Number(n)).catch(function () {}); });
+            var loads = Object.keys(wanted).map(function (n) { return loadShard(Number(n)); });
+            Promise.all(loads).then(function () {
+              whenIdle(function () {
+                if (mine === warming && first) rehearse(first, loaded);
+              });
+            }, function () {});
             return;
           }
           whenIdle(function () {
@@ -228,6 +234,30 @@
         })();
       }, function () {});
     });
+  }
+
+  // One pop-over built and laid out unseen, then dropped, so that the first real click of
+  // the page finds the code, the styles and the fonts it needs warm (without it that click
+  // took twice as long as the later ones).
+  function rehearse(block, loaded) {
+    if (popover || !enabled) return;
+    var view = describeBlock(block, slotsOf(block), loaded);
+    view.lexicon = loaded.lexicon;
+    var segment = view.segments.filter(function (s) { return hasHan(view, s); })[0];
+    if (!segment) return;
+    lookUp(view.simplified.slice(segment.start, segment.end).join('')).then(function (found) {
+      if (popover) return;
+      var box = buildPopover(view, segment.start, segment.end, segment.start, found);
+      box.style.visibility = 'hidden';
+      box.setAttribute('aria-hidden', 'true');
+      document.body.appendChild(box);
+      try {
+        void box.offsetWidth;
+        rangeOf(view.slots, segment.start, segment.end).getClientRects();
+      } finally {
+        document.body.removeChild(box);
+      }
+    }, function () {});
   }
 
   function segmentAt(segments, index) {
