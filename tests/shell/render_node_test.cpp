@@ -13,8 +13,8 @@ namespace {
 
 struct DriCase {
   const char* name;
-  std::vector<std::string> entries;  // files made in the folder; no folder at all when null
-  bool folder_exists;
+  std::vector<std::string> entries;  // files made in the folder
+  bool folder_exists;                // false: no folder at all
   bool has_gpu;
 };
 
