@@ -19,6 +19,14 @@ namespace {
 constexpr int kDefaultWidth = 800;  // windows that name no size (external pages)
 constexpr int kDefaultHeight = 600;
 constexpr char kLabelKey[] = "vellomira-window-label";
+// A page whose process ends is shown again, unless it has ended this often in this time:
+// then it would only end again, and the window says so instead of trying for ever.
+constexpr std::size_t kMaxPageRestarts = 3;
+constexpr gint64 kPageRestartWindowUs = 60 * G_USEC_PER_SEC;
+constexpr char kPageEndedHtml[] =
+    "<!DOCTYPE html><html lang=\"zh-CN\"><meta charset=\"utf-8\"><title>Vellomira</title>"
+    "<body style=\"font-family:sans-serif;margin:3em;line-height:1.6\">"
+    "<h1>页面意外停止</h1><p>这一页反复停止运行，请关闭后重新打开阅读器。</p></body></html>";
 
 const std::string& label_of(gpointer object) {
   return *static_cast<const std::string*>(g_object_get_data(G_OBJECT(object), kLabelKey));
@@ -197,6 +205,7 @@ GtkShell::WindowRecord* GtkShell::add_window(const std::string& label, GtkWidget
   set_label(view, label);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   if (dialog_observer_) g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), this);
   std::lock_guard lock(windows_mutex_);
@@ -369,6 +378,25 @@ void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoin
 }
 
 void GtkShell::on_view_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+// The web engine's page process crashed or was stopped for its memory: the window would
+// stay blank. The page is shown again, as it was; one that keeps ending gets a notice.
+void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                         gpointer data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the reader's own doing
+  auto* shell = static_cast<GtkShell*>(data);
+  WindowRecord* record = shell->find(label_of(view));
+  if (!record) return;
+  const gint64 now = g_get_monotonic_time();
+  auto& restarts = record->page_process_restarts;
+  std::erase_if(restarts, [now](gint64 at) { return now - at > kPageRestartWindowUs; });
+  if (restarts.size() >= kMaxPageRestarts) {
+    webkit_web_view_load_html(view, kPageEndedHtml, nullptr);
+    return;
+  }
+  restarts.push_back(now);
+  webkit_web_view_reload(view);
+}
 
 gboolean GtkShell::on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) {
   auto* shell = static_cast<GtkShell*>(data);

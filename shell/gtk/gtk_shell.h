@@ -67,6 +67,9 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
     // An app window's script telling its pages whether a screen reader runs (none in
     // windows on external addresses); replaced when that changes.
     WebKitUserScriptPtr screen_reader_script;
+    // When the page's process last ended abnormally and the page was shown again, for
+    // telling a page that keeps ending it from one that ended once.
+    std::vector<gint64> page_process_restarts;
   };
 
   Result<void> open_app_window(const config::WindowConfig& settings);
@@ -81,6 +84,8 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer shell);
   static void on_view_close(WebKitWebView* view, gpointer window);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        gpointer shell);
   static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer shell);
   static void on_window_destroy(GtkWidget* window, gpointer shell);
 

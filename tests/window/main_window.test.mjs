@@ -144,6 +144,57 @@ describe('window main', () => {
   });
 });
 
+describe("the page's process ending", () => {
+  const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-01/2696.html`;
+
+  // The web engine's page process of `reader` (a child of the reader's own process).
+  function pageProcess(reader) {
+    const children = readFileSync(`/proc/${reader.pid}/task/${reader.pid}/children`, 'utf8').trim().split(/\s+/);
+    const found = children.filter((pid) => pid && readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('WebKitWebProcess'));
+    assert.equal(found.length, 1, `page processes: ${found}`);
+    return Number(found[0]);
+  }
+
+  async function crashPage(reader) {
+    const pid = pageProcess(reader);
+    process.kill(pid, 'SIGKILL');  // as the kernel ends a process out of memory
+    // Gone before the next check, so that the next crash is of the new process.
+    for (let i = 0; i < 200 && existsSync(`/proc/${pid}`) && !readFileSync(`/proc/${pid}/stat`, 'utf8').includes(') Z'); i++) {
+      await new Promise((resolve) => setTimeout(resolve, 25));
+    }
+  }
+
+  test('a crashed page is shown again where it was; one that keeps crashing gets a notice, and the reader lives on', async () => {
+    const reader = await readers.start();
+    let mark = reader.lines.length;
+    await reader.run(`location.href = ${JSON.stringify(LESSON)}; return true`);
+    await reader.loaded(LESSON, { after: mark });
+
+    mark = reader.lines.length;
+    await crashPage(reader);
+    await reader.loaded(LESSON, { after: mark });
+    const again = await reader.run('return { href: location.href, bridge: typeof window.__VELLOMIRA__, text: document.querySelector(".markdown-section h1").textContent }');
+    assert.equal(again.href, LESSON);
+    assert.equal(again.bridge, 'object', 'the page has the bridge again');
+    assert.match(again.text, /学而时习之/);
+
+    // Two more within the minute are shown again; the fourth gets the notice.
+    for (let i = 0; i < 2; i++) {
+      mark = reader.lines.length;
+      await crashPage(reader);
+      await reader.loaded(LESSON, { after: mark });
+    }
+    mark = reader.lines.length;
+    await crashPage(reader);
+    await reader.loaded(undefined, { after: mark });
+    const notice = await reader.run('return { href: location.href, text: document.body.innerText }');
+    assert.notEqual(notice.href, LESSON);
+    assert.match(notice.text, /页面意外停止/);
+    assert.equal(reader.child.exitCode, null, 'the reader is still running');
+    assert.equal(await reader.quit(), 0);
+  });
+});
+
 describe('scripts evaluated at start-up', () => {
   test('a script queued before the first page arrives runs in that page, once', async () => {
     const reader = await readers.launch({ home: makeHome() });
