@@ -56,6 +56,17 @@ async function openLesson(browser) {
   return { page, seen };
 }
 
+// Audio played sixteen times as fast, so that the first group ends within the test.
+function playFast(page) {
+  return page.addInitScript(() => {
+    const play = HTMLMediaElement.prototype.play;
+    HTMLMediaElement.prototype.play = function () {
+      this.playbackRate = 16;
+      return play.call(this);
+    };
+  });
+}
+
 async function waitForIcon(page, icon, timeout = 30000) {
   await page.waitForFunction(([selector, cls]) => {
     const i = document.querySelector(selector + ' i');
@@ -127,14 +138,7 @@ describe('both remote endpoints refusing connections', () => {
 
   test('the group being spoken is highlighted and in view, moves on with the voice, and a stop clears it', async () => {
     const page = await browser.newPage();
-    // Played sixteen times as fast, so that the first group ends within the test.
-    await page.addInitScript(() => {
-      const play = HTMLMediaElement.prototype.play;
-      HTMLMediaElement.prototype.play = function () {
-        this.playbackRate = 16;
-        return play.call(this);
-      };
-    });
+    await playFast(page);
     await openPage(browser, LESSON, { page });
     await page.waitForSelector(BUTTON);
     const highlighted = () => page.evaluate(() => {
@@ -173,13 +177,7 @@ describe('both remote endpoints refusing connections', () => {
 
   test('a press while the next group is being spoken stops the reading, and the late audio never plays', async () => {
     const page = await browser.newPage();
-    await page.addInitScript(() => {
-      const play = HTMLMediaElement.prototype.play;
-      HTMLMediaElement.prototype.play = function () {
-        this.playbackRate = 16;
-        return play.call(this);
-      };
-    });
+    await playFast(page);
     // The first group's audio comes at once; the later ones are held until released, so
     // that the first group ends while the second is still being spoken.
     let asked = 0;

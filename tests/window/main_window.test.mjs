@@ -8,7 +8,7 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 
 import { APP_ORIGIN, makeHome } from './driven.mjs';
-import { focusReader } from './reader-page.mjs';
+import { focusReader, openInReader } from './reader-page.mjs';
 import { useReaders } from './readers.mjs';
 
 const HOME_URL = `${APP_ORIGIN}/`;
@@ -155,38 +155,31 @@ describe("the page's process ending", () => {
     return Number(found[0]);
   }
 
-  async function crashPage(reader) {
+  // Kills the page's process; resolves with the next load that follows (of `uri` if given).
+  async function crashPage(reader, uri) {
+    const mark = reader.lines.length;
     const pid = pageProcess(reader);
     process.kill(pid, 'SIGKILL');  // as the kernel ends a process out of memory
     // Gone before the next check, so that the next crash is of the new process.
     for (let i = 0; i < 200 && existsSync(`/proc/${pid}`) && !readFileSync(`/proc/${pid}/stat`, 'utf8').includes(') Z'); i++) {
       await new Promise((resolve) => setTimeout(resolve, 25));
     }
+    return reader.loaded(uri, { after: mark });
   }
 
   test('a crashed page is shown again where it was; one that keeps crashing gets a notice, and the reader lives on', async () => {
     const reader = await readers.start();
-    let mark = reader.lines.length;
-    await reader.run(`location.href = ${JSON.stringify(LESSON)}; return true`);
-    await reader.loaded(LESSON, { after: mark });
+    await openInReader(reader, LESSON);
 
-    mark = reader.lines.length;
-    await crashPage(reader);
-    await reader.loaded(LESSON, { after: mark });
+    await crashPage(reader, LESSON);
     const again = await reader.run('return { href: location.href, bridge: typeof window.__VELLOMIRA__, text: document.querySelector(".markdown-section h1").textContent }');
     assert.equal(again.href, LESSON);
     assert.equal(again.bridge, 'object', 'the page has the bridge again');
     assert.match(again.text, /学而时习之/);
 
     // Two more within the minute are shown again; the fourth gets the notice.
-    for (let i = 0; i < 2; i++) {
-      mark = reader.lines.length;
-      await crashPage(reader);
-      await reader.loaded(LESSON, { after: mark });
-    }
-    mark = reader.lines.length;
+    for (let i = 0; i < 2; i++) await crashPage(reader, LESSON);
     await crashPage(reader);
-    await reader.loaded(undefined, { after: mark });
     const notice = await reader.run('return { href: location.href, text: document.body.innerText }');
     assert.notEqual(notice.href, LESSON);
     assert.match(notice.text, /页面意外停止/);
