@@ -185,7 +185,8 @@
   // that depends on its phrase applies).
   function describeBlock(block, slots, loaded) {
     var words = analysed(textOfSlots(slots, 0, slots.length), loaded);
-    return { block: block, slots: slots, simplified: words.simplified, segments: words.segments, readings: words.readings };
+    return { block: block, slots: slots, simplified: words.simplified, segments: words.segments, readings: words.readings,
+      lexicon: loaded.lexicon };
   }
 
   // ---- reading ahead, when the page is idle ----
@@ -242,7 +243,6 @@
   function rehearse(block, loaded) {
     if (popover || !enabled) return;
     var view = describeBlock(block, slotsOf(block), loaded);
-    view.lexicon = loaded.lexicon;
     var segment = view.segments.filter(function (s) { return hasHan(view, s); })[0];
     if (!segment) return;
     lookUp(view.simplified.slice(segment.start, segment.end).join('')).then(function (found) {
@@ -474,7 +474,6 @@
     return loadBase().then(function (loaded) {
       if (mine !== generation) return;
       var view = describeBlock(target.block, target.slots, loaded);
-      view.lexicon = loaded.lexicon;
       var segment = segmentAt(view.segments, target.index);
       return show(view, segment.start, segment.end, target.index);
     });
@@ -511,7 +510,6 @@
     loadBase().then(function (loaded) {
       if (mine !== generation) return;
       var nextView = describeBlock(next, slotsOf(next), loaded);
-      nextView.lexicon = loaded.lexicon;
       var list = nextView.segments.filter(function (s) { return hasHan(nextView, s); });
       var s = direction > 0 ? list[0] : list[list.length - 1];
       if (s) show(nextView, s.start, s.end, s.start);
