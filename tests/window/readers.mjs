@@ -14,7 +14,9 @@ export function useReaders(homePrefix) {
   const home = makeHome(homePrefix);
   after(() => {
     started.forEach((r) => r.kill());
-    rmSync(home, { recursive: true, force: true });
+    // A quit reader's web engine helpers may still be writing its storage for a moment
+    // after the reader itself has ended (a folder then refuses to go: ENOTEMPTY).
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   });
   async function launch(options = {}) {
     const reader = await launchReader({ home, ...options });
