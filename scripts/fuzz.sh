@@ -1,24 +1,23 @@
 #!/usr/bin/env bash
 # Builds and runs the libFuzzer targets of fuzz/ (clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in a build folder of their own.
+# UndefinedBehaviorSanitizer) in the checking tree they share with the sanitizer unit tests
+# (scripts/sanitize.sh).
 #
 #   scripts/fuzz.sh build                 configure and build every fuzzer
 #   scripts/fuzz.sh run NAME SECONDS      run one fuzzer (e.g. manifest) from its seeds
 #   scripts/fuzz.sh all SECONDS           build, then run each in turn (e.g. all 600 for a long run)
 #
-# --build-dir DIR (first) picks the folder; the default is build-fuzz/ beside build/.
+# --build-dir DIR (first) picks the folder; the default is build-sanitize/ beside build/.
 # New inputs found go to DIR/corpus/NAME (the seeds in the tree are only read); crashes
 # are written to DIR/artifacts/ and end the run with a failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/compiler_cache.sh"
-dir="$root/build-fuzz"
+dir="$root/build-sanitize"
 if [ "${1:-}" = --build-dir ]; then dir="$2"; shift 2; fi
 
 build() {
-  CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELLOMIRA_FUZZERS=ON -DVELLOMIRA_PARTS="config;site_store;updater;shell;host" >/dev/null
-  cmake --build "$dir" --target vellomira_fuzzers -j "$(nproc)"
+  "$root/scripts/sanitize.sh" --build-dir "$dir" build vellomira_fuzzers
 }
 
 run() {

@@ -27,6 +27,11 @@ Builder& Builder::add_load_observer(LoadObserver observer) {
   return *this;
 }
 
+Builder& Builder::set_single_instance(bool single) {
+  single_instance_ = single;
+  return *this;
+}
+
 Builder& Builder::set_dialog_observer(DialogObserver observer) {
   dialog_observer_ = std::move(observer);
   return *this;

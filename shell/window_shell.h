@@ -127,6 +127,9 @@ class Builder {
   // Added to every page of the application's windows, before the page's own scripts.
   Builder& add_page_script(std::string source);
   Builder& add_load_observer(LoadObserver observer);
+  // On by default: a start while a reader of this user runs presents that reader's window
+  // and ends. Off only for tests that run several readers on one session bus on purpose.
+  Builder& set_single_instance(bool single);
   // Test builds: answers the pages' dialogs.
   Builder& set_dialog_observer(DialogObserver observer);
   // Test builds: the app's pages reach HTTPS addresses through this proxy
@@ -146,6 +149,7 @@ class Builder {
   const std::vector<std::string>& page_scripts() const { return page_scripts_; }
   const std::vector<LoadObserver>& load_observers() const { return load_observers_; }
   const DialogObserver& dialog_observer() const { return dialog_observer_; }
+  bool single_instance() const { return single_instance_; }
   const std::string& https_proxy_for_tests() const { return https_proxy_for_tests_; }
   const SiteRequestObserver& site_request_observer_for_tests() const { return site_request_observer_for_tests_; }
 
@@ -156,6 +160,7 @@ class Builder {
   std::vector<std::string> page_scripts_;
   std::vector<LoadObserver> load_observers_;
   DialogObserver dialog_observer_;
+  bool single_instance_ = true;
   std::string https_proxy_for_tests_;
   SiteRequestObserver site_request_observer_for_tests_;
 };

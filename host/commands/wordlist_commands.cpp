@@ -1,5 +1,6 @@
 #include "host/commands/wordlist_commands.h"
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "host/commands/wordlist_arguments.h"
 #include "shell/bridge/bridge_call.h"
 #include "wordlist/export_formats.h"
+#include "wordlist/save_bounds.h"
 #include "wordlist/word_list_file.h"
 
 namespace vellomira::host {
@@ -51,6 +53,14 @@ void wordlist_entries(const shell::Application& app, const shell::Invocation& ca
                 {"problem", snapshot->problem ? json(*snapshot->problem) : json(nullptr)}});
 }
 
+void wordlist_notice(const shell::Application& app, const shell::Invocation& call) {
+  static std::atomic<bool> given{false};
+  auto snapshot = list_file(app).read();
+  if (!snapshot) return call.reject(snapshot.error().message);
+  const bool first = snapshot->problem && !given.exchange(true);
+  call.resolve({{"notice", first ? json(*snapshot->problem) : json(nullptr)}});
+}
+
 void wordlist_save(const shell::Application& app, const shell::Invocation& call) {
   wordlist::SavedWord saved;
   for (auto [name, field] : {std::pair{"word", &saved.word}, {"reading", &saved.reading},
@@ -66,6 +76,9 @@ void wordlist_save(const shell::Application& app, const shell::Invocation& call)
   saved.senses = std::move(senses.value());
   if (saved.word.empty()) {
     return call.reject(shell::invalid_arguments_message(call.command, "word", "the word is empty"));
+  }
+  if (Result<void> bounded = wordlist::check_save_bounds(saved); !bounded) {
+    return call.reject(bounded.error().message);
   }
   json stored;
   Result<void> written = list_file(app).update([&](WordList& list) {

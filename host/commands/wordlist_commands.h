@@ -2,6 +2,8 @@
 // page's arguments, run one change and answer with what the page shows.
 //
 //   wordlist_entries  {}                               -> { entries, problem }
+//   wordlist_notice   {}                               -> { notice }: a damaged file's notice, given
+//                                                      once per run (null before and after)
 //   wordlist_save     { word, reading, senses, before, marked, after, lesson, address }
 //                                                      -> the entry as stored
 //   wordlist_remove   { guid }                         -> true, or false when there was none
@@ -17,6 +19,7 @@
 namespace vellomira::host {
 
 void wordlist_entries(const shell::Application& app, const shell::Invocation& call);
+void wordlist_notice(const shell::Application& app, const shell::Invocation& call);
 void wordlist_save(const shell::Application& app, const shell::Invocation& call);
 void wordlist_remove(const shell::Application& app, const shell::Invocation& call);
 void wordlist_clear(const shell::Application& app, const shell::Invocation& call);

@@ -30,7 +30,9 @@
 // VELLOMIRA_TEST_HTTPS_PROXY ("http://127.0.0.1:PORT") carries the pages' HTTPS requests, so
 // that a closed loopback port leaves every remote service (the speech endpoints) out of reach;
 // VELLOMIRA_TEST_PAGE_SCRIPT is added to every page before the page's own scripts (for tests
-// that must act before a page's load event).
+// that must act before a page's load event); VELLOMIRA_TEST_SEVERAL_READERS=1 lets this reader
+// run beside another of the same user on the same session bus (otherwise a second start only
+// presents the first one's window and ends with 0).
 // End of input is ignored, so the app keeps running until its windows close.
 
 #include <glib.h>
@@ -177,8 +179,11 @@ int main(int argc, char** argv) {
   // Read-aloud tests send the pages' HTTPS requests to a proxy of theirs (a closed port).
   const char* https_proxy = std::getenv("VELLOMIRA_TEST_HTTPS_PROXY");
   const char* page_script = std::getenv("VELLOMIRA_TEST_PAGE_SCRIPT");
-  options.extend_builder = [channel, https_proxy, page_script](shell::Builder& builder) {
+  const char* several = std::getenv("VELLOMIRA_TEST_SEVERAL_READERS");
+  const bool single_instance = !several || std::string(several) != "1";
+  options.extend_builder = [channel, https_proxy, page_script, single_instance](shell::Builder& builder) {
     builder.register_plugin(channel);
+    builder.set_single_instance(single_instance);
     if (page_script) builder.add_page_script(page_script);
     if (https_proxy) builder.set_https_proxy_for_tests(https_proxy);
     builder.set_site_request_observer_for_tests([](const std::string& url, int status) {

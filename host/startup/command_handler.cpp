@@ -18,12 +18,13 @@ struct Entry {
   Command run;
 };
 
-constexpr std::array<Entry, 10> kCommands{{
+constexpr std::array<Entry, 11> kCommands{{
     {"open_url", open_url},
     {"check_for_update", check_for_update},
     {"download_and_install_update", download_and_install_update},
     {"do_install_update", do_install_update},
     {"wordlist_entries", wordlist_entries},
+    {"wordlist_notice", wordlist_notice},
     {"wordlist_save", wordlist_save},
     {"wordlist_remove", wordlist_remove},
     {"wordlist_clear", wordlist_clear},

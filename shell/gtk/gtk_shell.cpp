@@ -352,6 +352,10 @@ void GtkShell::evaluate_function_now(const std::string& label, const std::string
       callback);
 }
 
+void GtkShell::present_main_window() {
+  if (WindowRecord* record = find("main")) gtk_window_present(GTK_WINDOW(record->window));
+}
+
 void GtkShell::close_now(const std::string& label) {
   if (WindowRecord* record = find(label)) gtk_widget_destroy(record->window);
 }

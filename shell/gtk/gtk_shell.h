@@ -54,6 +54,8 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   void close_now(const std::string& label);
   void run_callback_now(const std::string& label, std::int64_t id, const nlohmann::ordered_json& payload);
   bool window_exists(const std::string& label) const;
+  // UI thread: brings the window `main` to the front (a second start of the reader asked).
+  void present_main_window();
 
  private:
   struct WindowRecord {

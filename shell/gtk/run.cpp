@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/single_instance.h"
 
 namespace vellomira::shell {
 
@@ -12,12 +13,25 @@ Result<void> Builder::run(AppContext context) {
   // the installed desktop entry is named after, so a desktop finds its name and icon.
   const std::string identifier(context.config->identifier);
   g_set_prgname(identifier.c_str());
+  // What the desktop shows and a screen reader says for the application; the identifier
+  // stays its id.
+  g_set_application_name(std::string(context.config->product_name).c_str());
+  // Before anything is started: a second start only brings the first one's window forward.
+  std::weak_ptr<gtk::GtkShell> running;
+  auto instance = gtk::SingleInstance::claim(identifier, single_instance_, [&running] {
+    if (auto shell = running.lock()) shell->present_main_window();
+  });
+  if (instance->another_runs()) {
+    instance->present_other();
+    return {};
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     return Error{"cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY leads to a usable desktop session"};
   }
   // After gtk_init, which sets the class to the capitalised program name.
   gdk_set_program_class(identifier.c_str());
   auto shell = std::make_shared<gtk::GtkShell>(*this, std::move(context));
+  running = shell;
   if (Result<void> started = shell->start(); !started) return started;
 
   struct Ready {

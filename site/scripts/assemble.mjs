@@ -74,7 +74,7 @@ export const BUNDLE_FILES = {
     { file: 'features/30-opencc.js', uses: {} },
     { file: 'features/40-search.js', uses: { 'shared/20-dialog-focus.js': ['holdFocusIn'] } },
     { file: 'features/50-pinyin.js', uses: { 'shared/20-dialog-focus.js': ['holdFocusIn'], 'shared/30-ruby-speech.js': ['rubySpeechMode', 'rubyMarkup'], 'shared/40-page-loading-helpers.js': ['loadPageScript', 'whenIdle', 'whenPageIdle', 'storedSwitch', 'simplifiedPageText'] } },
-    { file: 'features/55-wordlist.js', uses: {} },
+    { file: 'features/55-wordlist.js', uses: { 'shared/40-page-loading-helpers.js': ['whenPageIdle'] } },
     { file: 'features/60-lookup.js', uses: { 'shared/40-page-loading-helpers.js': ['loadPageScript', 'whenIdle', 'whenPageIdle', 'storedSwitch', 'simplifiedPageText'] } },
     { file: 'features/70-prefetch.js', uses: { 'shared/40-page-loading-helpers.js': ['whenIdle'] } },
   ],

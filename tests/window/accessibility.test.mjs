@@ -42,6 +42,8 @@ test('a lesson: headings, paragraphs and list items with their text; every contr
              items: [...document.querySelectorAll('.book-summary li.current-menu-item > a, .book-summary li:has(li.current-menu-item) > a')].map(text) }`);
   const tree = accessibleTree(reader);
   const texts = (role) => tree.filter((n) => n.role === role).map((n) => flat(n.text));
+  // The application is announced by its name, not by its identifier.
+  assert.deepEqual({ role: tree[0].role, name: tree[0].name }, { role: 'application', name: 'Vellomira' });
 
   const headings = texts('heading');
   for (const heading of page.headings) assert.ok(headings.includes(heading), `heading "${heading}" in ${JSON.stringify(headings)}`);

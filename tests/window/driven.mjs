@@ -33,10 +33,15 @@ export function makeHome(prefix = 'vellomira-home-') {
   return mkdtempSync(path.join(tmpdir(), prefix));
 }
 
-export async function launchReader({ home, executable = process.env.VELLOMIRA_DRIVEN, args = [], env: extra = {} } = {}) {
+// `unique`: the reader claims the session bus name as a user's reader does, so that a second
+// start only presents it. Off by default: the tests start readers one after another, or two
+// at once on purpose, and a name still held by a reader that has just ended must not turn the
+// next one away.
+export async function launchReader({ home, executable = process.env.VELLOMIRA_DRIVEN, args = [], env: extra = {}, unique = false } = {}) {
   if (!executable) throw new Error('VELLOMIRA_DRIVEN is not set');
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run under scripts/virtual_display.sh');
   const env = { ...process.env, VELLOMIRA_TEST_UPDATER_SECTION: LOOPBACK_UPDATER_SECTION, HOME: home ?? makeHome(), ...extra };
+  if (!unique) env.VELLOMIRA_TEST_SEVERAL_READERS = '1';
   for (const name of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME']) delete env[name];
   const child = spawn(executable, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
   const reader = new Reader(child, env.HOME);

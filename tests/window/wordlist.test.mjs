@@ -17,7 +17,7 @@ import { useReaders } from './readers.mjs';
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-03/2770.html`;
 const LESSON_TITLE = '第二课：梁惠王上·孰能一之';
 const IDENTIFIER = JSON.parse(readFileSync(new URL('../../config/app.json', import.meta.url), 'utf8')).identifier;
-const COMMANDS = ['wordlist_entries', 'wordlist_save', 'wordlist_remove', 'wordlist_clear', 'wordlist_export', 'wordlist_import'];
+const COMMANDS = ['wordlist_entries', 'wordlist_notice', 'wordlist_save', 'wordlist_remove', 'wordlist_clear', 'wordlist_export', 'wordlist_import'];
 const notAllowed = (key) => `Command ${key} not allowed by ACL`;
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
@@ -257,22 +257,47 @@ test('export through the native save dialog into Documents, cancel, and import b
   assert.equal(await reader.quit(), 0);
 });
 
-test('a damaged list file is kept aside and reported, not emptied', async () => {
+test('a damaged list file is kept aside, not emptied, and reported once on the first page shown', async () => {
   const file = listFile(readers.home);
   mkdirSync(path.dirname(file), { recursive: true });
   writeFileSync(file, '{"format": "vellomira-wordlist", "version": 1, "entries": [{"guid": "a", "wor');
-  const reader = await startReader();
+  if (current) {
+    current.kill();
+    await current.exited;
+  }
+  // The learner goes straight to a lesson: the home page is left before it has loaded.
+  const reader = current = await readers.launch();
+  await reader.queueScript(`location.replace(${JSON.stringify(LESSON)})`);
+  const notice = dialogMessage(await reader.waitForLine((l) => l.startsWith('dialog main alert ')));
+  assert.match(notice, /^生词本文件已损坏.*wordlist\.json\.damaged-/);
+  assert.equal(await reader.run('return location.href'), LESSON);
+  // Told once: a later page is not told again.
+  await openInReader(reader, `${APP_ORIGIN}/vellomiratheon/vellomiratheon-03/2772.html`);
+  assert.deepEqual(await invoke(reader, 'wordlist_notice'), ['ok', { notice: null }]);
+
   const list = await entries(reader);
   assert.deepEqual(list.entries, []);
-  assert.match(list.problem, /^生词本文件已损坏.*wordlist\.json\.damaged-/);
+  assert.equal(list.problem, notice);
   const aside = readdirSync(path.dirname(file)).find((name) => name.startsWith('wordlist.json.damaged-'));
   assert.ok(aside);
   assert.equal(readFileSync(path.join(path.dirname(file), aside), 'utf8').endsWith('"wor'), true);
   assert.ok(!existsSync(file));
-  // The reader sees the report when the list opens.
+  // The list's own page says so too when it opens.
   const mark = reader.lines.length;
   await reader.run('window.vellomiraWordList.open(); return true');
   assert.equal(dialogMessage(await reader.waitForLine((l) => l.startsWith('dialog main alert '), undefined, mark)), list.problem);
+  assert.equal(await reader.quit(), 0);
+});
+
+test('an intact list brings no notice, and saves beyond the bounds are refused with the reason', async () => {
+  const reader = await startReader();
+  assert.deepEqual(await invoke(reader, 'wordlist_notice'), ['ok', { notice: null }]);
+  const save = (fields) => invoke(reader, 'wordlist_save', { word: '天', reading: 'tiān', senses: ['sky'], before: '',
+    marked: '天', after: '', lesson: 'L', address: '/x.html', ...fields });
+  assert.deepEqual(await save({ word: '天'.repeat(1 << 20) }), ['err', '词语太长（最多 32 个字符）']);
+  assert.deepEqual(await save({ senses: ['x'.repeat(2001)] }), ['err', '释义太长（最多 2000 个字符）']);
+  assert.deepEqual(await save({ after: '。'.repeat(4001) }), ['err', '例句太长（最多 4000 个字符）']);
+  assert.equal((await save({}))[0], 'ok');
   assert.equal(await reader.quit(), 0);
 });
 

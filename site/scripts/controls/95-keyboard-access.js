@@ -1,5 +1,6 @@
 // Using the reader without a mouse: buttons answer Space as well as Enter, Tab goes
-// through the header in the order the buttons are seen, the table of contents is walked
+// through the header in the order the buttons are seen and round from the last control to
+// the first, the table of contents is walked
 // with the arrow keys, and F1 or Ctrl+? opens a window that lists every key.
 
 // ---- toolbar buttons (links acting as buttons) ----
@@ -40,18 +41,22 @@ function inVisualOrder(elements) {
 function initHeaderTabOrder() {
   document.addEventListener('keydown', function (e) {
     if (!isTabKey(e) || e.ctrlKey || e.altKey || e.metaKey || e.defaultPrevented) return;
+    if (topmostHeldDialog()) return;  // an open dialog keeps Tab to itself
     var natural = tabbableInDocument();
     var ordered = inVisualOrder(natural);
     var current = document.activeElement;
     var at = natural.indexOf(current);
-    // Only a move that starts, ends or passes in the header needs help.
-    var naturalNext = at < 0 ? null : natural[at + (e.shiftKey ? -1 : 1)];
+    if (at < 0 || !ordered.length) return;
+    var step = e.shiftKey ? -1 : 1;
+    // Past the last control (or before the first) focus would leave the page for the
+    // window, where nothing shows it: it goes round to the other end instead.
+    var next = ordered[ordered.indexOf(current) + step] || ordered[step > 0 ? 0 : ordered.length - 1];
+    // Otherwise only a move that starts, ends or passes in the header needs help.
+    var naturalNext = natural[at + step];
     var touchesHeader = [current, naturalNext].some(function (el) {
       return el && $(el).closest('.book-header').length;
     });
-    if (!touchesHeader || at < 0) return;
-    var next = ordered[ordered.indexOf(current) + (e.shiftKey ? -1 : 1)];
-    if (!next) return;
+    if (naturalNext && !touchesHeader) return;
     e.preventDefault();
     next.focus();
   });

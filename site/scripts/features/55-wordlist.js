@@ -20,6 +20,19 @@
   var loads = 0;          // counts reloads: an answer to an older one is dropped
   var problemShown = false;
 
+  // A list file found damaged at start was kept aside; the learner hears of it once, on
+  // whichever page is shown first, not only on the list's page. The host answers it once.
+  function tellOfDamagedList() {
+    if (!bridge()) return;
+    whenPageIdle(function () {
+      invoke('wordlist_notice').then(function (answer) {
+        if (!answer || !answer.notice || problemShown) return;
+        problemShown = true;
+        alert(answer.notice);
+      }, function () {});
+    });
+  }
+
   function bridge() {
     return window.__VELLOMIRA__ && window.__VELLOMIRA__.core;
   }
@@ -437,6 +450,7 @@
     }, true);
     addHomeLink();
     showSavedPlace();
+    tellOfDamagedList();
     window.addEventListener('hashchange', showSavedPlace);
     if (location.hash === LIST_HASH) open();
     if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
