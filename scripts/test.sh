@@ -38,4 +38,15 @@ elif wanted fuzz "$@"; then
   phase fuzzers-build "$root/scripts/fuzz.sh" build
 fi
 cd "$root/build"
-phase ctest ctest --output-on-failure "$@"
+if [ $# -gt 0 ]; then
+  phase ctest ctest --output-on-failure "$@"
+  exit
+fi
+# The quick kinds (unit programs, the sanitizer and fuzz runs) share the cores; what drives a
+# window, a browser or a whole program, or measures, runs afterwards one at a time, so that
+# its display and its timings are its own.
+heavy='window|browser|packaging|bench|memcheck'
+status=0
+phase ctest-quick ctest --output-on-failure -j "$(nproc)" -LE "$heavy" || status=$?
+phase ctest-one-at-a-time ctest --output-on-failure -L "$heavy" || status=$?
+exit "$status"
