@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "shell/gtk/accessible_name.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/single_instance.h"
 
@@ -30,6 +31,7 @@ Result<void> Builder::run(AppContext context) {
   }
   // After gtk_init, which sets the class to the capitalised program name.
   gdk_set_program_class(identifier.c_str());
+  gtk::name_accessible_application(std::string(context.config->product_name));
   auto shell = std::make_shared<gtk::GtkShell>(*this, std::move(context));
   running = shell;
   if (Result<void> started = shell->start(); !started) return started;

@@ -190,16 +190,19 @@ test('the keyboard window lists every key; focus is visible in every theme; page
 });
 
 test('Tab past the last control goes round to the first, with its ring; Shift+Tab goes back', async () => {
+  reader = await readers.start();
   await openInReader(reader, LESSON);
   const last = await reader.run(`const all = [...document.querySelectorAll('a[href], button, input, select, textarea, [tabindex]')]
       .filter((el) => el.tabIndex >= 0 && el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden'
         && !el.closest('[aria-hidden="true"], .dropdown-menu:not(.open)'));
-    const el = all[all.length - 1]; el.focus(); return el.textContent.trim()`);
+    const el = all[all.length - 1]; el.focus();
+    return el.getAttribute('aria-label') || el.getAttribute('title') || el.textContent.trim()`);
   assert.equal(last, '下一页');
   keys('Tab');
   const wrapped = await reader.run(`const el = document.activeElement;
     return { body: el === document.body, ring: el.matches(':focus-visible'), inHeader: !!el.closest('.book-header') }`);
   assert.deepEqual(wrapped, { body: false, ring: true, inHeader: true });
   keys('shift+Tab');
-  assert.equal(await reader.run('return document.activeElement.textContent.trim()'), '下一页');
+  assert.equal((await focused()).name, '下一页');
+  assert.equal(await reader.quit(), 0);
 });
