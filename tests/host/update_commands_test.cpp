@@ -104,9 +104,6 @@ class UpdateCommands : public updater::testing::EndpointTest {
     routes["/m.json"] = json_route({{"version", "31.37.0"}, {"url", installer_url}, {"signature", "c2ln"}});
     server().set_routes(routes);
   }
-  std::string plain_http(const std::string& path) {
-    return "http://127.0.0.1:" + std::to_string(server().proxy_port()) + path;
-  }
   std::pair<bool, json> plugin_call(const std::string& command, json arguments) {
     PageCall page("plugin:updater|" + command, std::move(arguments));
     EXPECT_TRUE(app_->plugin("updater")->invoke(app_, command, page.call));
@@ -125,22 +122,10 @@ class UpdateCommands : public updater::testing::EndpointTest {
 updater::testing::TempDir* UpdateCommands::home_ = nullptr;
 
 TEST_F(UpdateCommands, AnInstallerNotServedOverHttpsIsRefusedOnBothPaths) {
-  struct Case {
-    std::string name;
-    std::string url;
-    json routes;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"an http address", plain_http("/installer"), json::object(), updater::kInsecureDownloadMessage},
-      {"an https address redirecting to http", server().url("/moved"),
-       {{"/moved", {{"status", 302}, {"headers", {{"Location", plain_http("/installer")}}}, {"body", "moved"}}}},
-       updater::kInsecureRedirectMessage},
-  };
   using Command = void (*)(const shell::Application&, const shell::Invocation&);
   const std::pair<const char*, Command> commands[] = {{"download_and_install_update", download_and_install_update},
                                                       {"do_install_update", do_install_update}};
-  for (const Case& c : cases) {
+  for (const InsecureInstaller& c : insecure_installers()) {
     for (const auto& [name, command] : commands) {
       SCOPED_TRACE(c.name + std::string(", ") + name);
       offer(c.url, c.routes);

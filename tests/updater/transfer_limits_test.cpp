@@ -77,10 +77,6 @@ class TransferLimitsTest : public testing::EndpointTest {
     return outcome.get();
   }
 
-  std::string plain_http(const std::string& path) {
-    return "http://127.0.0.1:" + std::to_string(server().proxy_port()) + path;
-  }
-
  private:
   std::optional<ScopedTestOverrides> scoped_;
 };
@@ -161,20 +157,7 @@ TEST_F(TransferLimitsTest, ACancelledDownloadClosesItsConnection) {
 
 TEST_F(TransferLimitsTest, TheInstallerComesOnlyOverHttps) {
   use_limits(fast_limits());
-  const json installer = {{"status", 200}, {"body", "MZ installer"}};
-  struct Case {
-    std::string name;
-    std::string url;
-    json routes;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"an http address", plain_http("/installer"), json::object(), kInsecureDownloadMessage},
-      {"an https address redirecting to http", server().url("/moved"),
-       {{"/moved", {{"status", 302}, {"headers", {{"Location", plain_http("/installer")}}}, {"body", "moved"}}}},
-       kInsecureRedirectMessage},
-  };
-  for (const Case& c : cases) {
+  for (const InsecureInstaller& c : insecure_installers()) {
     SCOPED_TRACE(c.name);
     PendingUpdate update = offer(c.url, c.routes);
     auto bytes = settle(update);
