@@ -12,6 +12,8 @@ namespace vellomira::updater {
 enum class ErrorKind {
   NoEndpoints,            // "Updater does not have any endpoints set."
   InsecureEndpoint,       // endpoint scheme is not https
+  InsecureDownload,       // a download address, or a redirect of it, that is not https
+  Cancelled,              // the download's owner cancelled it
   ExtractPathUnknown,     // executable path has no parent folder
   ReleaseNotFound,        // every endpoint answered outside 200-299
   Settings,               // the updater settings object is malformed

@@ -39,6 +39,8 @@ struct Transfer {
   bool head_done = false;
   std::string status_line;  // the latest, so the final response's after a redirect or a 1xx
   std::uint64_t received = 0;
+  std::uint64_t max_body = kMaxBodyBytes;
+  const std::string* too_large_message = nullptr;
   std::optional<std::string> failure;  // why a callback of ours ended the transfer
 };
 
@@ -63,12 +65,12 @@ HttpHead read_head(const Transfer& t) {
   return head;
 }
 
-bool declared_too_large(const HttpHead& head) {
+bool declared_too_large(const HttpHead& head, std::uint64_t limit) {
   if (!head.content_length) return false;
   std::uint64_t declared = 0;
   const std::string& text = *head.content_length;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), declared);
-  return ec == std::errc::result_out_of_range || (ec == std::errc() && declared > kMaxBodyBytes);
+  return ec == std::errc::result_out_of_range || (ec == std::errc() && declared > limit);
 }
 
 // Runs the caller's callback; anything it throws ends the transfer with its message.
@@ -92,8 +94,8 @@ bool complete_head(Transfer& t) {
   t.head_done = true;
   t.response.head = read_head(t);
   const bool success = t.response.head.status >= 200 && t.response.head.status <= 299;
-  if (success && declared_too_large(t.response.head)) {
-    t.failure = kBodyTooLargeMessage;
+  if (success && declared_too_large(t.response.head, t.max_body)) {
+    t.failure = *t.too_large_message;
     return false;
   }
   if (t.handler && t.handler->on_head) return run_guarded(t, [&] { t.handler->on_head(t.response.head); });
@@ -116,8 +118,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   if (!complete_head(*t)) return 0;  // libcurl ends the transfer
   t->received += n;
-  if (t->received > kMaxBodyBytes) {
-    t->failure = kBodyTooLargeMessage;
+  if (t->received > t->max_body) {
+    t->failure = *t->too_large_message;
     return 0;
   }
   if (!t->handler) return run_guarded(*t, [&] { t->response.body.append(data, n); }) ? n : 0;
@@ -134,6 +136,13 @@ void global_init() {
 
 bool has_header(const Headers& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); });
+}
+
+Status require_https(std::string_view url) {
+  auto parsed = parse_url(url);
+  if (!parsed) return parsed.error();
+  if (parsed->scheme != "https") return make_error(ErrorKind::InsecureDownload, kInsecureDownloadMessage);
+  return {};
 }
 
 Status validate_proxy(std::string_view proxy) {
@@ -207,8 +216,13 @@ Status prepare(Request& r, const Headers& headers) {
   r.transfer.easy = h;
   r.transfer.handler = r.has_handler ? &r.handler : nullptr;
   const HttpOptions& options = r.options;
+  r.transfer.max_body = options.max_body_bytes;
+  r.transfer.too_large_message = &options.too_large_message;
+  if (options.https_only) {
+    if (auto ok = require_https(r.url); !ok) return ok;
+  }
   // An HTTP client: no other protocol, not even through a redirect.
-  const char* protocols = "http,https";
+  const char* protocols = options.https_only ? "https" : "http,https";
 
   curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -234,7 +248,16 @@ Status prepare(Request& r, const Headers& headers) {
     curl_easy_setopt(h, CURLOPT_CAINFO, anchors->c_str());  // libcurl keeps its own copy
     curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
   }
-  if (options.timeout) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout->count()));
+  // libcurl's own time-out serves both the caller's and the deadline: the earlier one.
+  std::optional<std::chrono::milliseconds> whole = options.timeout;
+  if (options.deadline && (!whole || *options.deadline < *whole)) whole = options.deadline;
+  if (whole) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(whole->count()));
+  if (options.connect_timeout)
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
+  if (options.low_speed_bytes > 0 && options.low_speed_window.count() > 0) {
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.low_speed_bytes));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.low_speed_window.count()));
+  }
   if (options.head_timeout || options.body_timeout) {
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
@@ -252,6 +275,9 @@ Status prepare(Request& r, const Headers& headers) {
 
 void finish(Request& r, CURLcode rc) {
   if (rc != CURLE_OK) {
+    // The address itself was checked before the request: only a redirect can lead here.
+    if (rc == CURLE_UNSUPPORTED_PROTOCOL && r.options.https_only && !r.transfer.failure)
+      return r.done(make_error(ErrorKind::InsecureDownload, kInsecureRedirectMessage));
     std::string message = r.transfer.failure ? *r.transfer.failure
                           : r.errbuf[0]          ? std::string(r.errbuf)
                                                  : curl_easy_strerror(rc);
@@ -266,9 +292,16 @@ void finish(Request& r, CURLcode rc) {
 class HttpIo {
  public:
   static HttpIo& shared() {
-    static HttpIo* io = new HttpIo();  // never destroyed: requests may be in flight at exit
+    static HttpIo* io = [] {
+      auto* made = new HttpIo();  // never destroyed: requests may be in flight at exit
+      started().store(made);
+      return made;
+    }();
     return *io;
   }
+  // The I/O thread, if it has been started: a token cancelled before any request has
+  // nothing to wake.
+  static HttpIo* if_started() { return started().load(); }
 
   void submit(std::unique_ptr<Request> request) {
     {
@@ -278,9 +311,44 @@ class HttpIo {
     curl_multi_wakeup(multi_);
   }
 
+  void wake() { curl_multi_wakeup(multi_); }
+
  private:
   HttpIo() : multi_(curl_multi_init()) {
     std::thread([this] { run(); }).detach();
+  }
+
+  static std::atomic<HttpIo*>& started() {
+    static std::atomic<HttpIo*> io{nullptr};
+    return io;
+  }
+
+  // Runs a request's completion; this thread serves every request of the process, so a
+  // completion that throws is reported, never allowed to end it.
+  template <class Completion>
+  static void complete(Completion&& completion) {
+    try {
+      completion();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "[Updater] a request's completion failed: %s\n", error.what());
+    } catch (...) {
+      std::fprintf(stderr, "[Updater] a request's completion failed\n");
+    }
+  }
+
+  // Takes every cancelled request out of the transfer, which closes its connection.
+  void drop_cancelled() {
+    for (auto it = active_.begin(); it != active_.end();) {
+      const auto& cancel = it->second->options.cancel;
+      if (!cancel || !cancel->cancelled()) {
+        ++it;
+        continue;
+      }
+      std::unique_ptr<Request> request = std::move(it->second);
+      it = active_.erase(it);
+      curl_multi_remove_handle(multi_, request->easy.get());
+      complete([&] { request->done(make_error(ErrorKind::Cancelled, kCancelledMessage)); });
+    }
   }
 
   void run() {
@@ -306,16 +374,9 @@ class HttpIo {
         active_.erase(it);
         const CURLcode rc = message->data.result;
         curl_multi_remove_handle(multi_, request->easy.get());
-        // This thread serves every request of the process: a completion that throws is
-        // reported, never allowed to end it.
-        try {
-          finish(*request, rc);
-        } catch (const std::exception& error) {
-          std::fprintf(stderr, "[Updater] a request's completion failed: %s\n", error.what());
-        } catch (...) {
-          std::fprintf(stderr, "[Updater] a request's completion failed\n");
-        }
+        complete([&] { finish(*request, rc); });
       }
+      drop_cancelled();
       curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
   }
@@ -327,6 +388,11 @@ class HttpIo {
 };
 
 }  // namespace
+
+void CancelToken::cancel() {
+  cancelled_.store(true);
+  if (HttpIo* io = HttpIo::if_started()) io->wake();
+}
 
 void http_get_async(std::string url, Headers headers, HttpOptions options, HttpBodyHandler handler, HttpDone done) {
   global_init();

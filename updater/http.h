@@ -1,9 +1,11 @@
 #pragma once
 // One HTTP GET through libcurl, with the options the update requests need.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,24 @@ bool has_header(const Headers& headers, std::string_view name);  // case-insensi
 inline constexpr std::uint64_t kMaxBodyBytes = 512ull << 20;
 inline constexpr char kBodyTooLargeMessage[] = "Download refused: the response is larger than 512 MiB";
 
+// A download address that is not https, and a redirect of one to an address that is not,
+// are refused: the installer and its Desktop copy never travel unencrypted.
+inline constexpr char kInsecureDownloadMessage[] = "Download refused: the address does not use https";
+inline constexpr char kInsecureRedirectMessage[] =
+    "Download refused: redirected to an address that does not use https";
+inline constexpr char kCancelledMessage[] = "Download cancelled";
+
+// Ends the transfers it is given to, from any thread: each fails with kCancelledMessage as
+// soon as the I/O thread wakes, which cancel() makes it do, and its connection is closed.
+class CancelToken {
+ public:
+  void cancel();
+  bool cancelled() const { return cancelled_.load(); }
+
+ private:
+  std::atomic<bool> cancelled_{false};
+};
+
 struct HttpOptions {
   std::string user_agent;
   bool accept_invalid_certs = false;
@@ -32,8 +52,21 @@ struct HttpOptions {
   // Separate limits: until the response head is complete, and for reading the body.
   std::optional<std::chrono::milliseconds> head_timeout;
   std::optional<std::chrono::milliseconds> body_timeout;
+  // The whole transfer, whatever `timeout` asks; until connected; and the slowest average
+  // speed kept up over a window (libcurl's own "Operation too slow" message when it is not).
+  std::optional<std::chrono::milliseconds> deadline;
+  std::optional<std::chrono::milliseconds> connect_timeout;
+  std::uint32_t low_speed_bytes = 0;  // 0: no floor
+  std::chrono::seconds low_speed_window{0};
   std::optional<std::string> proxy;  // validated by validate_proxy()
   bool no_proxy = false;
+  // Only https, for the address and every redirect (kInsecureDownloadMessage and
+  // kInsecureRedirectMessage); otherwise http and https.
+  bool https_only = false;
+  // The largest body taken, declared or received, and the failure's message beyond it.
+  std::uint64_t max_body_bytes = kMaxBodyBytes;
+  std::string too_large_message = kBodyTooLargeMessage;
+  std::shared_ptr<const CancelToken> cancel;
 };
 
 struct HttpHead {
@@ -53,6 +86,9 @@ struct HttpResponse {
   HttpHead head;
   std::string body;  // empty when a body handler took the chunks
 };
+
+// Nothing when `url` is an https address; kInsecureDownloadMessage otherwise.
+Status require_https(std::string_view url);
 
 // A proxy the client would refuse fails here, with the client's message.
 Status validate_proxy(std::string_view proxy);

@@ -43,7 +43,7 @@ struct DownloadRun {
 void PendingUpdate::download_async(ChunkCallback on_chunk, FinishedCallback on_finished, DownloadDone done) const {
   Headers headers = transfer.headers;
   if (!has_header(headers, "Accept")) headers.emplace_back("Accept", "application/octet-stream");
-  auto options = make_http_options(settings, transfer, log);
+  auto options = make_http_options(settings, transfer, TransferKind::Download, log);
   if (!options) return done(options.error());
 
   auto run = std::make_shared<DownloadRun>();

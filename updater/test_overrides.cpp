@@ -18,6 +18,11 @@ TestOverrides& current() {
 
 }  // namespace
 
+TransferLimits transfer_limits() {
+  std::lock_guard guard(lock());
+  return current().transfer_limits.value_or(TransferLimits{});
+}
+
 TestOverrides test_overrides() {
   std::lock_guard guard(lock());
   return current();

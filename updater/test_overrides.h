@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "updater/transfer_limits.h"
+
 namespace vellomira::updater {
 
 struct TestOverrides {
@@ -16,6 +18,8 @@ struct TestOverrides {
   std::optional<std::filesystem::path> trust_anchors = std::nullopt;
   // JSON text replacing the compiled-in `updater` configuration section.
   std::optional<std::string> updater_section_json = std::nullopt;
+  // Limits that give up on a stalling server in seconds rather than minutes.
+  std::optional<TransferLimits> transfer_limits = std::nullopt;
 };
 
 // A copy of the overrides in force.

@@ -132,7 +132,7 @@ void UpdateClient::ask_next_endpoint(std::shared_ptr<CheckRun> run) {
   auto url = parse_url(url_text);
   if (!url) return run->done(url.error());
   debug("checking for updates " + url->serialised);
-  auto options = make_http_options(client.settings_, client.transfer_, client.log_);
+  auto options = make_http_options(client.settings_, client.transfer_, TransferKind::Check, client.log_);
   if (!options) return run->done(options.error());
   http_get_async(url->serialised, run->headers, std::move(*options), {},
                  [run](Expected<HttpResponse> response) { take_endpoint_answer(run, std::move(response)); });

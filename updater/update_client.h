@@ -28,6 +28,9 @@ namespace vellomira::updater {
 inline constexpr const char* kNoEndpoints = "Updater does not have any endpoints set.";
 inline constexpr const char* kNoReleaseJson = "Could not fetch a valid release JSON from the remote";
 inline constexpr const char* kNoExtractPath = "Failed to determine updater package extract path.";
+// A real manifest is a few hundred bytes; a larger answer is refused while it is read.
+inline constexpr std::uint64_t kMaxManifestBytes = 256 << 10;
+inline constexpr const char* kManifestTooLargeMessage = "Download refused: the update response is larger than 256 KiB";
 
 using Bytes = std::vector<std::uint8_t>;
 using ChunkCallback = std::function<void(std::size_t chunk_length, std::optional<std::uint64_t> total_length)>;
@@ -43,6 +46,8 @@ struct TransferSettings {
   std::optional<std::chrono::milliseconds> timeout;
   std::optional<std::string> proxy;
   bool no_proxy = false;
+  // Cancels the download (only the download: a check is bounded by its deadline).
+  std::shared_ptr<const CancelToken> cancel;
 };
 
 struct PendingUpdate {

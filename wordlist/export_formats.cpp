@@ -130,8 +130,29 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+// The characters that make a spreadsheet read a cell as a formula (the CSV-injection guidance).
+bool reads_as_formula(std::string_view cell) {
+  return !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
+}
+
+// A note-file field (already HTML-escaped), neutralised so that a reader can undo it exactly.
+std::string note_field(std::string escaped) {
+  if (reads_as_formula(escaped) || escaped.starts_with('\'')) escaped.insert(0, 1, '\'');
+  return escaped;
+}
+
+// The inverse of note_field.
+std::string_view note_field_text(std::string_view field) {
+  if (field.size() >= 2 && field.front() == '\'' && (field[1] == '\'' || reads_as_formula(field.substr(1))))
+    field.remove_prefix(1);
+  return field;
+}
+
+std::string csv_field(std::string_view raw) {
+  std::string text;
+  if (reads_as_formula(raw)) text += '\'';
+  text += raw;
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';
@@ -152,7 +173,8 @@ std::string anki_text(const WordList& list) {
   out += "#guid column:1\n";
   out += "#tags column:4\n";
   for (const WordEntry& entry : list) {
-    out += html_escaped(entry.guid) + "\t" + html_escaped(entry.word) + "\t" + back_field(entry) + "\tvellomira\n";
+    out += note_field(html_escaped(entry.guid)) + "\t" + note_field(html_escaped(entry.word)) + "\t" + back_field(entry) +
+           "\tvellomira\n";
   }
   return out;
 }
@@ -188,8 +210,8 @@ Result<WordList> parse_anki_text(std::string_view text) {
     const std::vector<std::string_view> fields = split(line, '\t');
     if (fields.size() != 4) return fail("expected 4 fields, found " + std::to_string(fields.size()));
     WordEntry entry;
-    auto guid = html_unescaped(fields[0]);
-    auto word = html_unescaped(fields[1]);
+    auto guid = html_unescaped(note_field_text(fields[0]));
+    auto word = html_unescaped(note_field_text(fields[1]));
     if (!guid || !word || guid.value().empty() || word.value().empty()) return fail("no GUID or no word");
     entry.guid = guid.value();
     entry.word = word.value();

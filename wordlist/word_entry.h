@@ -15,10 +15,8 @@ struct Sentence {
   std::string lesson;   // the lesson's title
   std::string address;  // the place in the lesson: a site path with the sentence's fragment
   std::string date;     // when it was saved, "YYYY-MM-DDTHH:MM:SS.mmmZ" (UTC)
+  // An entry keeps one sentence per place: the same before, marked, after and address.
 
-  bool same_place(const Sentence& other) const {
-    return before == other.before && marked == other.marked && after == other.after && address == other.address;
-  }
   bool operator==(const Sentence&) const = default;
 };
 

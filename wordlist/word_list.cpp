@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
+#include <unordered_map>
 
 namespace vellomira::wordlist {
 
@@ -27,21 +29,51 @@ WordEntry* find_guid(WordList& list, std::string_view guid) {
   return it == list.end() ? nullptr : &*it;
 }
 
-// Adds `sentence` to `entry`, or refreshes the date of the one already kept at that place.
-void keep_sentence(WordEntry& entry, const Sentence& sentence) {
-  for (Sentence& kept : entry.sentences) {
-    if (kept.same_place(sentence)) {
-      if (sentence.date > kept.date) kept.date = sentence.date;
-      if (kept.lesson.empty()) kept.lesson = sentence.lesson;
-      return;
-    }
-  }
-  entry.sentences.push_back(sentence);
-}
-
 void fill_gaps(WordEntry& entry, const std::string& reading, const std::vector<std::string>& senses) {
   if (entry.reading.empty()) entry.reading = reading;
   if (entry.senses.empty()) entry.senses = senses;
+}
+
+// A sentence's place (its before, marked, after and address) as one key: each part with its
+// length first, so that no two places share one.
+std::string place_key(const Sentence& s) {
+  std::string key;
+  key.reserve(s.before.size() + s.marked.size() + s.after.size() + s.address.size() + 32);
+  for (const std::string* part : {&s.before, &s.marked, &s.after, &s.address}) {
+    key += std::to_string(part->size());
+    key += ':';
+    key += *part;
+  }
+  return key;
+}
+
+// Adds each sentence to `entry`, or refreshes the date (and a missing lesson) of the one
+// already kept at that place. The kept ones are indexed by place, so that an entry with
+// thousands of sentences merges in linear time. Returns whether anything changed.
+bool keep_sentences(WordEntry& entry, const std::vector<Sentence>& incoming) {
+  if (incoming.empty()) return false;
+  std::unordered_map<std::string, std::size_t> at;
+  at.reserve(entry.sentences.size() + incoming.size());
+  for (std::size_t i = 0; i < entry.sentences.size(); ++i) at.emplace(place_key(entry.sentences[i]), i);
+  bool changed = false;
+  for (const Sentence& sentence : incoming) {
+    auto [it, fresh] = at.emplace(place_key(sentence), entry.sentences.size());
+    if (fresh) {
+      entry.sentences.push_back(sentence);
+      changed = true;
+      continue;
+    }
+    Sentence& kept = entry.sentences[it->second];
+    if (sentence.date > kept.date) {
+      kept.date = sentence.date;
+      changed = true;
+    }
+    if (kept.lesson.empty() && !sentence.lesson.empty()) {
+      kept.lesson = sentence.lesson;
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 }  // namespace
@@ -56,7 +88,7 @@ const WordEntry& save_word(WordList& list, SavedWord saved, const std::string& n
   } else {
     fill_gaps(*entry, saved.reading, saved.senses);
   }
-  keep_sentence(*entry, saved.sentence);
+  keep_sentences(*entry, {saved.sentence});
   // The saved word goes to the top; the rest keep their order.
   auto it = std::find_if(list.begin(), list.end(), [&](const WordEntry& e) { return e.guid == guid; });
   std::rotate(list.begin(), it, it + 1);
@@ -71,18 +103,24 @@ bool remove_word(WordList& list, std::string_view guid) {
 }
 
 MergeCount merge_by_guid(WordList& list, const WordList& imported) {
+  // One index by GUID, kept up to date as entries are added (a file may name a GUID twice):
+  // the merge is linear in the two lists rather than their product.
+  std::unordered_map<std::string, std::size_t> by_guid;
+  by_guid.reserve(list.size() + imported.size());
+  for (std::size_t i = 0; i < list.size(); ++i) by_guid.emplace(list[i].guid, i);
   MergeCount count;
   for (const WordEntry& incoming : imported) {
-    WordEntry* entry = find_guid(list, incoming.guid);
-    if (!entry) {
+    auto [it, fresh] = by_guid.emplace(incoming.guid, list.size());
+    if (fresh) {
       list.push_back(incoming);
       ++count.added;
       continue;
     }
-    const WordEntry before = *entry;
-    fill_gaps(*entry, incoming.reading, incoming.senses);
-    for (const Sentence& sentence : incoming.sentences) keep_sentence(*entry, sentence);
-    if (!(*entry == before)) ++count.updated;
+    WordEntry& entry = list[it->second];
+    const bool gaps = (entry.reading.empty() && !incoming.reading.empty()) || (entry.senses.empty() && !incoming.senses.empty());
+    fill_gaps(entry, incoming.reading, incoming.senses);
+    const bool sentences = keep_sentences(entry, incoming.sentences);
+    if (gaps || sentences) ++count.updated;
   }
   sort_newest_first(list);
   return count;

@@ -7,8 +7,10 @@
 namespace vellomira::host {
 
 TaskRuntime::TaskRuntime(std::size_t worker_count) {
-  workers_.reserve(std::max<std::size_t>(worker_count, 1));
-  for (std::size_t i = 0; i < std::max<std::size_t>(worker_count, 1); ++i) {
+  const std::size_t count = std::max<std::size_t>(worker_count, 1);
+  long_limit_ = std::max<std::size_t>(count - 1, 1);
+  workers_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
     workers_.emplace_back([this] { work(); });
   }
 }
@@ -32,6 +34,14 @@ void TaskRuntime::spawn(Task task) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
+  }
+  wake_.notify_one();
+}
+
+void TaskRuntime::spawn_long(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    long_queue_.push_back(std::move(task));
   }
   wake_.notify_one();
 }
@@ -65,15 +75,29 @@ void TaskRuntime::keep_time() {
   }
 }
 
+bool TaskRuntime::work_available() const {
+  return !queue_.empty() || (!long_queue_.empty() && long_running_ < long_limit_);
+}
+
 void TaskRuntime::work() {
   while (true) {
     Task task;
+    bool is_long = false;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, and nothing left to run
-      task = std::move(queue_.front());
-      queue_.pop_front();
+      // Stopping still runs what is queued: a long task waits for a free long slot.
+      wake_.wait(lock, [this] { return work_available() || (stopping_ && long_queue_.empty()); });
+      if (!queue_.empty()) {
+        task = std::move(queue_.front());
+        queue_.pop_front();
+      } else if (!long_queue_.empty() && long_running_ < long_limit_) {
+        task = std::move(long_queue_.front());
+        long_queue_.pop_front();
+        is_long = true;
+        ++long_running_;
+      } else {
+        return;  // stopping, and nothing left to run
+      }
     }
     try {
       task();
@@ -81,6 +105,13 @@ void TaskRuntime::work() {
       std::fprintf(stderr, "vellomira: a background task failed: %s\n", e.what());
     } catch (...) {
       std::fprintf(stderr, "vellomira: a background task failed\n");
+    }
+    if (is_long) {
+      {
+        std::lock_guard lock(mutex_);
+        --long_running_;
+      }
+      wake_.notify_all();  // a queued long task may take the slot; when stopping, all may end
     }
   }
 }

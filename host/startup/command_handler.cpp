@@ -16,6 +16,7 @@ using Command = void (*)(const shell::Application&, const shell::Invocation&);
 struct Entry {
   std::string_view name;
   Command run;
+  bool long_running = false;  // may take seconds: never on every worker at once
 };
 
 constexpr std::array<Entry, 11> kCommands{{
@@ -28,8 +29,8 @@ constexpr std::array<Entry, 11> kCommands{{
     {"wordlist_save", wordlist_save},
     {"wordlist_remove", wordlist_remove},
     {"wordlist_clear", wordlist_clear},
-    {"wordlist_export", wordlist_export},
-    {"wordlist_import", wordlist_import},
+    {"wordlist_export", wordlist_export, true},
+    {"wordlist_import", wordlist_import, true},
 }};
 
 }  // namespace
@@ -39,7 +40,12 @@ shell::CommandHandler command_handler() {
     for (const Entry& entry : kCommands) {
       if (entry.name != call.command) continue;  // exact, case-sensitive names only
       // Each call runs in its own detached task; the task owns the call and settles it.
-      TaskRuntime::shared().spawn([app, call = std::move(call), run = entry.run] { run(app, call); });
+      TaskRuntime::Task task = [app, call = std::move(call), run = entry.run] { run(app, call); };
+      if (entry.long_running) {
+        TaskRuntime::shared().spawn_long(std::move(task));
+      } else {
+        TaskRuntime::shared().spawn(std::move(task));
+      }
       return true;
     }
     return false;

@@ -38,8 +38,19 @@ std::string script_string_content(std::string_view raw) {
   return out;
 }
 
+std::string shown_text(std::string_view raw, std::size_t limit) {
+  const std::string text = is_valid_utf8(raw) ? std::string(raw) : repair_utf8(raw);
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (characters++ == limit) return text.substr(0, i) + "…";
+  }
+  return text;
+}
+
 std::string update_offer_script(std::string_view version, std::string_view notes) {
-  return "if (confirm('New version: " + script_string_content(version) + " \\n\\n" + script_string_content(notes) +
+  return "if (confirm('New version: " + script_string_content(shown_text(version, kMaxShownVersion)) + " \\n\\n" +
+         script_string_content(shown_text(notes, kMaxShownNotes)) +
          "')) { " + std::string(kBridgeInvoke) +
          "('download_and_install_update').then(() => alert('Update complete, app will restart')).catch(e => "
          "alert('Download failed: ' + e)); }";

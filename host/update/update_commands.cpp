@@ -52,16 +52,22 @@ struct DesktopDownload {
   int fd = -1;
   bool ok_status = false;
   std::string write_error;
-  ~DesktopDownload() {
+  // Closes and removes the partial file.
+  void discard() {
     if (fd >= 0) ::close(fd);
+    fd = -1;
     if (!partial.empty()) {
       std::error_code ignored;
       fs::remove(partial, ignored);
     }
+    partial.clear();
   }
+  ~DesktopDownload() { discard(); }
 };
 
 void save_to_desktop(const shell::Application& app, const shell::Invocation& call, const PendingUpdate& update) {
+  // Refused before the Desktop is even looked up: nothing reaches it.
+  if (auto secure = updater::require_https(update.download_url); !secure) return call.reject(secure.error().message);
   auto services = updater::make_system_platform_services();
   auto desktop = services->desktop_folder();
   if (!desktop) {
@@ -83,8 +89,10 @@ void save_to_desktop(const shell::Application& app, const shell::Invocation& cal
   download->partial = pattern;
 
   updater::HttpOptions options;  // a fresh client's defaults: no headers or user agent of ours
+  // Its two limits bound the whole transfer (at most a minute); https only, redirects too.
   options.head_timeout = kDesktopHeadLimit;
   options.body_timeout = kDesktopBodyLimit;
+  options.https_only = true;
   updater::HttpBodyHandler handler;
   handler.on_head = [download](const updater::HttpHead& head) {
     download->ok_status = head.status >= 200 && head.status <= 299;
@@ -103,20 +111,25 @@ void save_to_desktop(const shell::Application& app, const shell::Invocation& cal
   updater::http_get_async(update.download_url, {}, options, std::move(handler),
                           [app, call, download, name](updater::Expected<updater::HttpResponse> response) {
     TaskRuntime::shared().spawn([app, call, download, name, response = std::move(response)] {
-      if (!response) return call.reject(response.error().message);
+      // The partial file is gone before the page hears of a failure.
+      auto fail = [&](const std::string& message) {
+        download->discard();
+        call.reject(message);
+      };
+      if (!response) return fail(response.error().message);
       if (!download->ok_status) {
-        return call.reject("Download request failed with status: " +
-                           updater::status_text(response->head.status, response->head.reason));
+        return fail("Download request failed with status: " +
+                    updater::status_text(response->head.status, response->head.reason));
       }
-      if (!download->write_error.empty()) return call.reject(download->write_error);
+      if (!download->write_error.empty()) return fail(download->write_error);
       if (::fsync(download->fd) != 0 || ::close(download->fd) != 0) {
         download->fd = -1;
-        return call.reject(std::error_code(errno, std::generic_category()).message());
+        return fail(std::error_code(errno, std::generic_category()).message());
       }
       download->fd = -1;
       std::error_code error;
       fs::rename(download->partial, download->target, error);
-      if (error) return call.reject(error.message());
+      if (error) return fail(error.message());
       download->partial.clear();
       shell::Window main = app->get_window("main");
       if (!main) return call.reject(kNoWindow);

@@ -85,7 +85,15 @@ void check(UpdaterPlugin& plugin, const shell::Application& app, const shell::In
   client->check_async([app, call](updater::Expected<std::optional<PendingUpdate>> found) {
     if (!found) return call.reject(found.error().message);
     if (!*found) return call.resolve(nullptr);
-    auto update = std::make_shared<PendingUpdate>(std::move(**found));
+    // Every download started from this update carries its token, and the page's hold on the
+    // update is the one lasting reference: when the page closes the resource, the table lets
+    // it go and the deleter cancels those downloads, closing their connections.
+    auto cancel = std::make_shared<updater::CancelToken>();
+    (*found)->transfer.cancel = cancel;
+    std::shared_ptr<PendingUpdate> update(new PendingUpdate(std::move(**found)), [cancel](PendingUpdate* ended) {
+      cancel->cancel();
+      delete ended;
+    });
     auto date = update->date_text();
     if (!date) return call.reject(date.error().message);
     const json answer = {{"currentVersion", update->current_version},

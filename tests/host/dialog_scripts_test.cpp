@@ -120,6 +120,36 @@ TEST(DialogScripts, ShowTheOfferExactlyAndRunNothingElse) {
   EXPECT_TRUE(cancelled.invoked.empty());
 }
 
+// Whatever an endpoint sends, the offer shows at most kMaxShownNotes characters of the notes
+// and kMaxShownVersion of the version, cut on a character with "…", and the script it is
+// given stays small (300 KB of notes once held the web view for seconds).
+TEST(DialogScripts, TheOfferShowsNotesAndVersionUpToTheirBound) {
+  auto repeat = [](const std::string& piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const struct {
+    std::string name, version, notes, shown_version, shown_notes;
+  } cases[] = {
+      {"notes at the bound", "31.37.0", repeat("n", kMaxShownNotes), "31.37.0", repeat("n", kMaxShownNotes)},
+      {"one character over", "31.37.0", repeat("n", kMaxShownNotes + 1), "31.37.0", repeat("n", kMaxShownNotes) + "…"},
+      {"300 KB of notes", "31.37.0", repeat("line\n", 60000), "31.37.0", repeat("line\n", kMaxShownNotes / 5) + "…"},
+      {"1 MB of Chinese", "31.37.0", repeat("说", 350000), "31.37.0", repeat("说", kMaxShownNotes) + "…"},
+      {"ill-formed bytes", "31.37.0", repeat("\xff", kMaxShownNotes + 10), "31.37.0", repeat("\uFFFD", kMaxShownNotes) + "…"},
+      {"a long version", "31.37.0-" + repeat("a", 300), "", "31.37.0-" + repeat("a", kMaxShownVersion - 8) + "…", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = update_offer_script(c.version, c.notes);
+    EXPECT_LT(script.size(), 64u * 1024);
+    const ScriptRun run = run_script(script, true);
+    ASSERT_EQ(run.exception, "");
+    ASSERT_EQ(run.confirms.size(), 1u);
+    EXPECT_EQ(run.confirms[0], "New version: " + c.shown_version + " \n\n" + c.shown_notes);
+  }
+}
+
 TEST(DialogScripts, ShowTheSavedFileExactlyAndRunNothingElse) {
   for (const std::string& name : kHostile) {
     const ScriptRun accepted = run_script(install_prompt_script(name), true);

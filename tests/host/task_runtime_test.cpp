@@ -80,6 +80,35 @@ TEST(TaskRuntime, TimersRunInOrderOfDueTimeAndHoldNoWorker) {
   EXPECT_GE(first_after, 100ms);
 }
 
+// Two long tasks (imports) never hold every worker: a short one (the update check, a page
+// call) still runs while they do, and the second long task waits for the first.
+TEST(TaskRuntime, LongTasksLeaveAWorkerForShortOnes) {
+  std::atomic<int> long_started{0}, long_finished{0};
+  {
+    TaskRuntime runtime(2);
+    EXPECT_EQ(runtime.long_task_limit(), 1u);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < 2; ++i) {
+      runtime.spawn_long([&, released] {
+        ++long_started;
+        released.wait();
+        ++long_finished;
+      });
+    }
+    for (int i = 0; i < 1000 && long_started.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_GE(long_started.load(), 1);
+
+    std::promise<void> short_ran;
+    runtime.spawn([&] { short_ran.set_value(); });
+    const bool ran = short_ran.get_future().wait_for(30s) == std::future_status::ready;
+    EXPECT_TRUE(ran) << "the short task waited behind the long ones";
+    EXPECT_EQ(long_started.load(), 1) << "both long tasks held a worker";
+    release.set_value();
+  }  // the destructor runs the second long task, then joins
+  EXPECT_EQ(long_finished.load(), 2);
+}
+
 TEST(TaskRuntime, SharedRuntimeIsMultiThreaded) {
   TaskRuntime& shared = TaskRuntime::shared();
   EXPECT_GE(shared.worker_count(), 2u);

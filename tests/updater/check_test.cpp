@@ -83,8 +83,9 @@ TEST_F(Check, EndpointCases) {
        "the `signature` field was not set on the updater response", true},
       {"bad pub_date", json_route(bad_date), not_found, "31.36.0", EndpointCase::Failure,
        "invalid value for `pub_date`: expected 'T' at offset 10", true},
-      // Deep enough to overflow the stack of whoever copies or prints the tree.
-      {"nested 200,000 deep", {{"status", 200}, {"body", std::string(200000, '[') + std::string(200000, ']')}},
+      // Deep enough to overflow the stack of whoever copies or prints the tree, and within
+      // the manifest's size bound, so that the nesting check is what refuses it.
+      {"nested 120,000 deep", {{"status", 200}, {"body", std::string(120000, '[') + std::string(120000, ']')}},
        json_route(flat("31.37.0")), "31.36.0", EndpointCase::Failure, "nested more than 64 levels deep", false},
       {"deep inside the notes object", {{"status", 200}, {"body", "{\"version\":\"31.37.0\",\"x\":" + std::string(70, '[') +
                                                             std::string(70, ']') + "}"}},

@@ -49,6 +49,26 @@ class EndpointTest : public ::testing::Test {
     return std::move(*built);
   }
 
+  // An address on the server's plain-http listener.
+  static std::string plain_http(const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(server_->proxy_port()) + path;
+  }
+
+  // Installer addresses not served over https, the routes they need and the message each is
+  // refused with: an http address, and an https address that redirects to one.
+  struct InsecureInstaller {
+    std::string name;
+    std::string url;
+    nlohmann::json routes;
+    std::string message;
+  };
+  static std::vector<InsecureInstaller> insecure_installers() {
+    return {{"an http address", plain_http("/installer"), nlohmann::json::object(), kInsecureDownloadMessage},
+            {"an https address redirecting to http", server_->url("/moved"),
+             {{"/moved", {{"status", 302}, {"headers", {{"Location", plain_http("/installer")}}}, {"body", "moved"}}}},
+             kInsecureRedirectMessage}};
+  }
+
   std::vector<std::string> log;
 
  private:

@@ -5,8 +5,11 @@
 // localhost and 127.0.0.1), wrong.pem/wrong.key (same authority, another host name)
 // and self.pem/self.key (self-signed). Routes are read from routes.json on every
 // request: { "/path": { "status": 200, "reason": "OK", "body": "...", "bodyFile": "...",
-// "headers": {...}, "chunks": 3, "delayMs": 0, "declaredLength": "…" } }. Every request is appended to
-// requests.jsonl before it is answered; every CONNECT to the proxy to proxy.jsonl.
+// "headers": {...}, "chunks": 3, "delayMs": 0, "declaredLength": "…", "drip": { "bytes": 1,
+// "everyMs": 500 }, "endless": true } }. A drip answers its head and then `bytes` bytes every
+// `everyMs` for ever; an endless body streams without a length for ever. Every request is
+// appended to requests.jsonl before it is answered, and again to closed.jsonl when its
+// connection closes before the answer was complete; every CONNECT to the proxy to proxy.jsonl.
 // Prints one JSON line with the ports, then serves until stdin closes.
 
 import fs from 'node:fs';
@@ -26,12 +29,27 @@ function handler(listener) {
     try { routes = JSON.parse(fs.readFileSync(path.join(dir, 'routes.json'), 'utf8')); } catch { /* none yet */ }
     const route = routes[req.url.split('?')[0]] ?? { status: 404, body: 'not found' };
     const body = route.bodyFile ? fs.readFileSync(route.bodyFile) : Buffer.from(route.body ?? '', 'utf8');
+    res.on('close', () => {
+      if (!res.writableFinished) fs.appendFileSync(path.join(dir, 'closed.jsonl'), JSON.stringify({ listener, url: req.url }) + '\n');
+    });
     const answer = () => {
+      if (res.destroyed) return;
       res.statusCode = route.status ?? 200;
       if (route.reason) res.statusMessage = route.reason;
       for (const [k, v] of Object.entries(route.headers ?? {})) res.setHeader(k, v);
       const chunks = route.chunks ?? 0;
-      if (route.declaredLength) {
+      if (route.drip) {
+        if (route.declaredLength) res.setHeader('Content-Length', route.declaredLength);
+        res.flushHeaders();
+        const piece = Buffer.alloc(route.drip.bytes ?? 1, 0x4d);
+        const timer = setInterval(() => { if (res.destroyed) clearInterval(timer); else res.write(piece); }, route.drip.everyMs);
+        res.on('close', () => clearInterval(timer));
+      } else if (route.endless) {
+        const piece = Buffer.alloc(64 * 1024, 0x7b);
+        const pump = () => { while (!res.destroyed && res.write(piece)); };
+        res.on('drain', pump);
+        pump();
+      } else if (route.declaredLength) {
         // A length the body never reaches: the client must act on the header alone.
         res.setHeader('Content-Length', route.declaredLength);
         res.write(body);

@@ -2,6 +2,8 @@
 // GUIDs, removal, and merging an imported list by GUID.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "wordlist/word_list.h"
 
 namespace vellomira::wordlist {
@@ -88,6 +90,57 @@ TEST(WordList, MergingByGuidAddsUnknownEntriesAndTheSentencesKnownOnesLack) {
   EXPECT_EQ(count.added, 0);
   EXPECT_EQ(count.updated, 0);
   EXPECT_EQ(mine, before);
+}
+
+// The merge at the size of a long list, with an index rather than a search per row: every
+// row lands on its word, a word the file names twice is merged once, and an entry with
+// thousands of sentences keeps each place once. (Its time is in bench/wordlist.)
+TEST(WordList, MergingTwentyThousandRowsKeepsEveryRule) {
+  auto word = [](int i) { return "词" + std::to_string(i); };
+  auto entry = [&](int i, std::string address, std::string date) {
+    return WordEntry{guid_for_word(word(i)), word(i), "cí", {"义"}, {{"前", word(i), "后", "第一课", address, date}}};
+  };
+  const std::string old_date = "2026-01-01T00:00:00.000Z", import_date = "2026-01-15T00:00:00.000Z",
+                    new_date = "2026-02-01T00:00:00.000Z";
+  WordList mine;
+  for (int i = 0; i < 10000; ++i) mine.push_back(entry(i, "/l/" + std::to_string(i) + ".html#p1", old_date));
+  WordEntry many{guid_for_word("长"), "长", "cháng", {}, {}};
+  for (int s = 0; s < 5000; ++s) many.sentences.push_back({"", "长", std::to_string(s), "", "/l/long.html", old_date});
+  mine.push_back(many);
+
+  WordList theirs;
+  for (int i = 5000; i < 7500; ++i) theirs.push_back(entry(i, "/l/" + std::to_string(i) + ".html#p1", old_date));
+  for (int i = 7500; i < 10000; ++i) theirs.push_back(entry(i, "/l/" + std::to_string(i) + ".html#p2", new_date));
+  for (int i = 10000; i < 25000; ++i) theirs.push_back(entry(i, "/l/" + std::to_string(i) + ".html#p1", import_date));
+  theirs.push_back(entry(24999, "/l/again.html#p1", import_date));  // the same word twice in one file
+  many.sentences.push_back({"", "长", "新", "", "/l/long.html", new_date});
+  theirs.push_back(many);
+  ASSERT_GE(theirs.size(), 20000u);
+
+  const MergeCount count = merge_by_guid(mine, theirs);
+  EXPECT_EQ(count.added, 15000);
+  EXPECT_EQ(count.updated, 2500 + 1 + 1);
+  ASSERT_EQ(mine.size(), 25001u);
+  std::set<std::string> guids;
+  for (const WordEntry& e : mine) guids.insert(e.guid);
+  EXPECT_EQ(guids.size(), mine.size()) << "one entry per word";
+
+  // Newest first: the 2,500 words and the long entry that gained a February sentence (in
+  // their earlier order), then the added words (in the file's order), then the rest.
+  for (int i = 7500; i < 10000; ++i) {
+    const WordEntry& e = mine[static_cast<std::size_t>(i - 7500)];
+    ASSERT_EQ(e.word, word(i));
+    ASSERT_EQ(e.sentences.size(), 2u);
+    EXPECT_EQ(e.sentences[1].date, new_date);
+  }
+  EXPECT_EQ(mine[2500].word, "长");
+  EXPECT_EQ(mine[2500].sentences.size(), 5001u);
+  for (int i = 10000; i < 25000; ++i) ASSERT_EQ(mine[static_cast<std::size_t>(2501 + i - 10000)].word, word(i));
+  EXPECT_EQ(mine[2501 + 14999].sentences.size(), 2u);
+  for (std::size_t k = 2501 + 15000; k < mine.size(); ++k) {
+    ASSERT_EQ(mine[k].sentences.size(), 1u) << mine[k].word;
+    EXPECT_EQ(mine[k].sentences[0].date, old_date);
+  }
 }
 
 }  // namespace

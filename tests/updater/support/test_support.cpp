@@ -144,12 +144,24 @@ void TestServer::set_routes(const nlohmann::json& routes) {
   std::error_code ec;
   fs::remove(dir_ / "requests.jsonl", ec);
   fs::remove(dir_ / "proxy.jsonl", ec);
+  fs::remove(dir_ / "closed.jsonl", ec);
 }
 
 std::vector<nlohmann::json> TestServer::requests() const {
   std::vector<nlohmann::json> out;
   std::ifstream in(dir_ / "requests.jsonl");
   for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+std::vector<std::string> TestServer::closed_early() const {
+  std::vector<std::string> out;
+  std::ifstream in(dir_ / "closed.jsonl");
+  for (std::string line; std::getline(in, line);) {
+    // Read while the server may be writing: a line not yet complete is skipped.
+    auto entry = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+    if (entry.is_object() && entry.contains("url")) out.push_back(entry["url"]);
+  }
   return out;
 }
 

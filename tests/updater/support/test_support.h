@@ -73,6 +73,8 @@ class TestServer {
 
   void set_routes(const nlohmann::json& routes);
   std::vector<nlohmann::json> requests() const;
+  // Paths of the requests whose connection closed before their answer was complete.
+  std::vector<std::string> closed_early() const;
   std::vector<std::string> proxy_targets() const;
 
  private:
