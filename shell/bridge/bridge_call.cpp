@@ -1,5 +1,6 @@
 #include "shell/bridge/bridge_call.h"
 
+#include "shell/bridge/call_admission.h"
 #include "shell/bridge/lone_surrogates.h"
 #include "common/json_nesting.h"
 
@@ -8,6 +9,39 @@
 namespace vellomira::shell {
 
 using json = nlohmann::ordered_json;
+
+namespace {
+
+// The call's own text, {id, cmd, args}. With `announced` (the name the forwarder sent
+// beside it), the text is held to that command's size and must name that command.
+Result<BridgeCall> parse_call_text(std::string_view call_text, std::string caller_url,
+                                   const std::string_view* announced) {
+  if (call_text.size() > kMaxBridgeMessageBytes) return Error{"bridge message refused: larger than 4 MiB"};
+  if (!json_nesting_within(call_text, kMaxBridgeNesting)) {
+    return Error{"bridge message refused: nested deeper than " + std::to_string(kMaxBridgeNesting) + " levels"};
+  }
+  if (announced && call_text.size() > max_call_bytes(*announced)) {
+    return Error{"bridge message refused: " + std::string(*announced) + " takes at most " +
+                 std::to_string(max_call_bytes(*announced) >> 10) + " KiB"};
+  }
+  json call = json::parse(protect_lone_surrogates(call_text), nullptr, false);
+  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
+    return Error{"malformed bridge call: no command name"};
+  }
+  BridgeCall out;
+  out.command = std::move(call["cmd"].get_ref<std::string&>());
+  if (announced && out.command != *announced) return Error{"malformed bridge call: not the command announced"};
+  if (auto args = call.find("args"); args != call.end() && !args->is_null()) {
+    if (!args->is_object()) return Error{"malformed bridge call: the arguments are not an object"};
+    out.arguments = std::move(*args);  // moved: a copy would walk the whole tree again
+  } else {
+    out.arguments = json::object();
+  }
+  out.caller_url = std::move(caller_url);
+  return out;
+}
+
+}  // namespace
 
 Result<BridgeCall> parse_bridge_message(std::string_view message_json) {
   if (message_json.size() > kMaxBridgeMessageBytes) return Error{"bridge message refused: larger than 4 MiB"};
@@ -18,24 +52,12 @@ Result<BridgeCall> parse_bridge_message(std::string_view message_json) {
       !message.contains("href") || !message["href"].is_string()) {
     return Error{"malformed bridge message"};
   }
-  const std::string& call_text = message["call"].get_ref<const std::string&>();
-  if (!json_nesting_within(call_text, kMaxBridgeNesting)) {
-    return Error{"bridge message refused: nested deeper than " + std::to_string(kMaxBridgeNesting) + " levels"};
-  }
-  json call = json::parse(protect_lone_surrogates(call_text), nullptr, false);
-  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
-    return Error{"malformed bridge call: no command name"};
-  }
-  BridgeCall out;
-  out.command = std::move(call["cmd"].get_ref<std::string&>());
-  if (auto args = call.find("args"); args != call.end() && !args->is_null()) {
-    if (!args->is_object()) return Error{"malformed bridge call: the arguments are not an object"};
-    out.arguments = std::move(*args);  // moved: a copy would walk the whole tree again
-  } else {
-    out.arguments = json::object();
-  }
-  out.caller_url = std::move(message["href"].get_ref<std::string&>());
-  return out;
+  return parse_call_text(message["call"].get_ref<const std::string&>(),
+                         std::move(message["href"].get_ref<std::string&>()), nullptr);
+}
+
+Result<BridgeCall> parse_bridge_call(std::string_view call_text, std::string_view command, std::string caller_url) {
+  return parse_call_text(call_text, std::move(caller_url), &command);
 }
 
 bool is_app_origin_address(std::string_view address, std::string_view app_origin) {
