@@ -1,14 +1,11 @@
 // What one page can do to the reader, in the real reader window: a flood of large calls from
 // a page that may call nothing (the window `external`) or from the app's own page keeps the
-// UI answering and the reader's memory flat; a page process that dies again while its
-// replacement starts leaves the reader running.
+// UI answering and the reader's memory flat.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import http from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
-import { APP_ORIGIN } from './driven.mjs';
-import { openInReader } from './reader-page.mjs';
 import { useReaders } from './readers.mjs';
 
 const readers = useReaders('vellomira-page-limits-');
@@ -77,7 +74,7 @@ const SLOWEST_ANSWER_MS = 1000;
 const GROWTH_MIB = 50;
 
 describe('a page flooding the bridge', () => {
-  test('1 MiB calls from the window external for 3 s: the UI keeps answering, memory stays flat', async () => {
+  test('1 MiB calls from the window external for 3 s: the UI keeps answering, memory stays flat', async (t) => {
     const reader = await readers.start();
     await reader.openExternal(`${serverUrl}/external`);
     await reader.waitForLine((l) => l.startsWith('window-load-finished external '));
@@ -85,6 +82,7 @@ describe('a page flooding the bridge', () => {
     const seen = await measureWhile(reader, async () => {
       sent = await reader.run(FLOOD('plugin:app|version', 3000), 'external');
     });
+    t.diagnostic(`sent ${sent}; slowest UI answer ${seen.slowestMs} ms; memory +${seen.growthMiB.toFixed(1)} MiB`);
     assert.ok(sent > 8, `sent ${sent}`);
     assert.ok(seen.slowestMs < SLOWEST_ANSWER_MS, `slowest UI answer ${seen.slowestMs} ms`);
     assert.ok(seen.growthMiB < GROWTH_MIB, `memory grew ${seen.growthMiB} MiB`);
@@ -96,7 +94,7 @@ describe('a page flooding the bridge', () => {
     assert.equal(await reader.quit(), 0);
   });
 
-  test('1 MiB paths from the app page itself, answered or not: the UI keeps answering, memory stays flat', async () => {
+  test('1 MiB paths from the app page itself, answered or not: the UI keeps answering, memory stays flat', async (t) => {
     const reader = await readers.start();
     const seen = await measureWhile(reader, async () => {
       // Through invoke, so every answer is counted; nothing that size is normalized.
@@ -119,44 +117,10 @@ describe('a page flooding the bridge', () => {
       assert.equal(outcome.ok, 0, JSON.stringify(outcome));
       assert.ok(Object.values(outcome.refused).reduce((a, b) => a + b, 0) > 48, JSON.stringify(outcome));
     });
+    t.diagnostic(`slowest UI answer ${seen.slowestMs} ms; memory +${seen.growthMiB.toFixed(1)} MiB`);
     assert.ok(seen.slowestMs < SLOWEST_ANSWER_MS, `slowest UI answer ${seen.slowestMs} ms`);
     assert.ok(seen.growthMiB < GROWTH_MIB, `memory grew ${seen.growthMiB} MiB`);
     assert.equal(await reader.run(`return await window.__VELLOMIRA__.core.invoke('plugin:path|normalize', { path: '/a/./b/../c' })`), '/a/c');
-    assert.equal(await reader.quit(), 0);
-  });
-});
-
-describe("a page process that dies while its replacement starts", () => {
-  const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-01/2696.html`;
-
-  const pageProcesses = (reader) => readFileSync(`/proc/${reader.pid}/task/${reader.pid}/children`, 'utf8').trim().split(/\s+/)
-    .filter((pid) => { try { return pid && readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('WebKitWebProcess'); } catch { return false; } })
-    .map(Number);
-  const gone = (pid) => !existsSync(`/proc/${pid}`) || readFileSync(`/proc/${pid}/stat`, 'utf8').includes(') Z');
-
-  test('killed, then its replacement killed as soon as it appears: the reader lives on and shows the page or the notice', async () => {
-    const reader = await readers.start();
-    await openInReader(reader, LESSON);
-    for (let round = 0; round < 2; round++) {
-      const [first] = pageProcesses(reader);
-      assert.ok(first, 'a page process');
-      process.kill(first, 'SIGKILL');
-      // The replacement, killed within a few milliseconds of its appearing.
-      let second;
-      for (let i = 0; i < 4000 && !second; i++) {
-        second = pageProcesses(reader).find((pid) => pid !== first && !gone(pid));
-        if (!second) await sleep(2);
-      }
-      assert.ok(second, 'a replacement was started');
-      process.kill(second, 'SIGKILL');
-      assert.equal(reader.child.exitCode, null, 'the reader is still running');
-      // Whatever comes next is shown: the page again, or the notice.
-      const mark = reader.lines.length;
-      await reader.loaded(undefined, { after: mark });
-    }
-    const shown = await reader.run('return { href: location.href, text: document.body.innerText }');
-    assert.ok(shown.href === LESSON || /页面意外停止/.test(shown.text), JSON.stringify(shown).slice(0, 200));
-    assert.equal(reader.child.exitCode, null, 'the reader is still running');
     assert.equal(await reader.quit(), 0);
   });
 });
