@@ -13,7 +13,9 @@ using json = nlohmann::ordered_json;
 namespace {
 
 // The call's own text, {id, cmd, args}. With `announced` (the name the forwarder sent
-// beside it), the text is held to that command's size and must name that command.
+// beside it), the text is held to that command's size. The call's own name is the one
+// dispatched (and checked again there): the announced copy crossed the engine as a C
+// string, which cannot carry a NUL or a lone surrogate as the page wrote it.
 Result<BridgeCall> parse_call_text(std::string_view call_text, std::string caller_url,
                                    const std::string_view* announced) {
   if (call_text.size() > kMaxBridgeMessageBytes) return Error{"bridge message refused: larger than 4 MiB"};
@@ -30,7 +32,6 @@ Result<BridgeCall> parse_call_text(std::string_view call_text, std::string calle
   }
   BridgeCall out;
   out.command = std::move(call["cmd"].get_ref<std::string&>());
-  if (announced && out.command != *announced) return Error{"malformed bridge call: not the command announced"};
   if (auto args = call.find("args"); args != call.end() && !args->is_null()) {
     if (!args->is_object()) return Error{"malformed bridge call: the arguments are not an object"};
     out.arguments = std::move(*args);  // moved: a copy would walk the whole tree again

@@ -132,7 +132,7 @@ TEST(CallAdmission, DecidesFromTheHeaderBeforeTheCallIsRead) {
 }
 
 // Once admitted, the text is held to its command's size (after the nesting check, which
-// names the fault more precisely) and must name the command announced beside it.
+// names the fault more precisely).
 TEST(CallAdmission, TheCallTextIsHeldToItsCommandsSize) {
   auto call_of = [](const std::string& command, std::size_t padding) {
     return json{{"id", 1}, {"cmd", command}, {"args", {{"path", std::string(padding, 'p')}}}}.dump();
@@ -162,13 +162,13 @@ TEST(CallAdmission, TheCallTextIsHeldToItsCommandsSize) {
       EXPECT_EQ(parsed.error().message, c.error);
     }
   }
-  // The nesting check comes first; the announced name must be the call's own.
+  // The nesting check comes first.
   const std::string deep = R"({"id":1,"cmd":"plugin:app|version","args":{"a":)" + std::string(200000, '[') +
                            std::string(200000, ']') + "}}";
   EXPECT_EQ(parse_bridge_call(deep, "plugin:app|version", "").error().message,
             "bridge message refused: nested deeper than 32 levels");
-  EXPECT_EQ(parse_bridge_call(call_of("wordlist_clear", 1), "plugin:app|version", "").error().message,
-            "malformed bridge call: not the command announced");
+  // The call's own name is the one run (and checked again by the dispatch).
+  EXPECT_EQ(parse_bridge_call(call_of("wordlist_clear", 1), "wordlist_clear\xEF\xBF\xBD", "")->command, "wordlist_clear");
 }
 
 TEST(CallAdmission, TheForwarderIsToldItsWindowsGrantsAndBounds) {
