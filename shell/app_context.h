@@ -27,6 +27,12 @@ class CommandPermissions {
   virtual CommandAccess check(std::string_view command_key, std::string_view window_label,
                               std::string_view webview_label, bool local_origin,
                               std::string_view caller_url) const = 0;
+  // Whether this caller holds a grant for any command at all: one that holds none is
+  // refused before anything it sent is read.
+  virtual bool grants_any(std::string_view window_label, std::string_view webview_label, bool local_origin,
+                          std::string_view caller_url) const = 0;
+  // Whether pages of other origins may hold a grant in this window, whatever their address.
+  virtual bool grants_other_origins(std::string_view window_label, std::string_view webview_label) const = 0;
 };
 
 struct AppContext {

@@ -19,6 +19,8 @@
 //   in   :open-external <url>                     opens the window `external` on <url>
 //   in   :close <label>                           closes one window
 //   in   :quit                                    closes every window; the app then ends with 0
+//   in   :ping                                    answered at once on the UI thread (null): its
+//                                                 round trip is how long the UI takes to answer
 //   in   :dialogs accept|cancel|show              answers the pages' alert and confirm dialogs from
 //                                                 now on (OK, Cancel), or lets the web view show them
 //   out  dialog <label> <alert|confirm> <json> <ms> a dialog the page opened, its message as JSON
@@ -137,6 +139,8 @@ class ControlChannel final : public shell::Plugin {
       if (rest != "accept" && rest != "cancel" && rest != "show") return emit("error " + n + " unknown policy " + rest);
       dialog_policy_ = rest;
       emit("result " + n + " null");
+    } else if (command == ":ping") {
+      emit("result " + n + " null");  // answered on the UI thread: how long it waits shows how busy that is
     } else if (command == ":quit") {
       emit("result " + n + " null");
       for (const char* label : {"main", "external"}) {

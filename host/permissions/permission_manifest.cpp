@@ -22,6 +22,21 @@ std::shared_ptr<const PermissionManifest> PermissionManifest::shipped() {
   return std::make_shared<const PermissionManifest>(std::move(granted), Table{});
 }
 
+namespace {
+
+bool grant_fits(const Grant& grant, std::string_view window_label, std::string_view webview_label,
+                const CallerOrigin& origin) {
+  const bool origin_fits =
+      grant.local ? origin.local : (!origin.local && glob_matches(grant.remote_pattern, origin.url));
+  if (!origin_fits) return false;
+  bool label_fits = false;
+  for (const std::string& pattern : grant.webviews) label_fits = label_fits || glob_matches(pattern, webview_label);
+  for (const std::string& pattern : grant.windows) label_fits = label_fits || glob_matches(pattern, window_label);
+  return label_fits;
+}
+
+}  // namespace
+
 std::vector<const Grant*> PermissionManifest::find_grants(std::string_view command_key, std::string_view window_label,
                                                          std::string_view webview_label,
                                                          const CallerOrigin& origin) const {
@@ -29,15 +44,34 @@ std::vector<const Grant*> PermissionManifest::find_grants(std::string_view comma
   auto it = granted_.find(command_key);
   if (it == granted_.end()) return found;
   for (const Grant& grant : it->second) {
-    const bool origin_fits =
-        grant.local ? origin.local : (!origin.local && glob_matches(grant.remote_pattern, origin.url));
-    if (!origin_fits) continue;
-    bool label_fits = false;
-    for (const std::string& pattern : grant.webviews) label_fits = label_fits || glob_matches(pattern, webview_label);
-    for (const std::string& pattern : grant.windows) label_fits = label_fits || glob_matches(pattern, window_label);
-    if (label_fits) found.push_back(&grant);
+    if (grant_fits(grant, window_label, webview_label, origin)) found.push_back(&grant);
   }
   return found;
+}
+
+bool PermissionManifest::grants_other_origins(std::string_view window_label, std::string_view webview_label) const {
+  for (const auto& [key, grants] : granted_) {
+    if (is_denied(key)) continue;
+    for (const Grant& grant : grants) {
+      if (grant.local) continue;
+      Grant any_address = grant;
+      any_address.remote_pattern = "*";
+      if (grant_fits(any_address, window_label, webview_label, {false, ""})) return true;
+    }
+  }
+  return false;
+}
+
+bool PermissionManifest::grants_any(std::string_view window_label, std::string_view webview_label, bool local_origin,
+                                    std::string_view caller_url) const {
+  const CallerOrigin origin{local_origin, std::string(caller_url)};
+  for (const auto& [key, grants] : granted_) {
+    if (is_denied(key)) continue;
+    for (const Grant& grant : grants) {
+      if (grant_fits(grant, window_label, webview_label, origin)) return true;
+    }
+  }
+  return false;
 }
 
 shell::CommandAccess PermissionManifest::check(std::string_view command_key, std::string_view window_label,

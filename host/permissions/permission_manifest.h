@@ -42,6 +42,9 @@ class PermissionManifest final : public shell::CommandPermissions {
   shell::CommandAccess check(std::string_view command_key, std::string_view window_label,
                              std::string_view webview_label, bool local_origin,
                              std::string_view caller_url) const override;
+  bool grants_other_origins(std::string_view window_label, std::string_view webview_label) const override;
+  bool grants_any(std::string_view window_label, std::string_view webview_label, bool local_origin,
+                  std::string_view caller_url) const override;
 
  private:
   Table granted_;

@@ -1,5 +1,6 @@
 #include "shell/bridge/bridge_call.h"
 
+#include "shell/bridge/call_admission.h"
 #include "shell/bridge/lone_surrogates.h"
 #include "common/json_nesting.h"
 
@@ -9,18 +10,21 @@ namespace vellomira::shell {
 
 using json = nlohmann::ordered_json;
 
-Result<BridgeCall> parse_bridge_message(std::string_view message_json) {
-  if (message_json.size() > kMaxBridgeMessageBytes) return Error{"bridge message refused: larger than 4 MiB"};
-  // The forwarder's envelope is flat; the call inside it is checked on its own below.
-  if (!json_nesting_within(message_json, 2)) return Error{"malformed bridge message"};
-  json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);
-  if (!message.is_object() || !message.contains("call") || !message["call"].is_string() ||
-      !message.contains("href") || !message["href"].is_string()) {
-    return Error{"malformed bridge message"};
-  }
-  const std::string& call_text = message["call"].get_ref<const std::string&>();
+namespace {
+
+// The call's own text, {id, cmd, args}. With `announced` (the name the forwarder sent
+// beside it), the text is held to that command's size. The call's own name is the one
+// dispatched (and checked again there): the announced copy crossed the engine as a C
+// string, which cannot carry a NUL or a lone surrogate as the page wrote it.
+Result<BridgeCall> parse_call_text(std::string_view call_text, std::string caller_url,
+                                   const std::string_view* announced) {
+  if (call_text.size() > kMaxBridgeMessageBytes) return Error{"bridge message refused: larger than 4 MiB"};
   if (!json_nesting_within(call_text, kMaxBridgeNesting)) {
     return Error{"bridge message refused: nested deeper than " + std::to_string(kMaxBridgeNesting) + " levels"};
+  }
+  if (announced && call_text.size() > max_call_bytes(*announced)) {
+    return Error{"bridge message refused: " + std::string(*announced) + " takes at most " +
+                 std::to_string(max_call_bytes(*announced) >> 10) + " KiB"};
   }
   json call = json::parse(protect_lone_surrogates(call_text), nullptr, false);
   if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
@@ -34,8 +38,27 @@ Result<BridgeCall> parse_bridge_message(std::string_view message_json) {
   } else {
     out.arguments = json::object();
   }
-  out.caller_url = std::move(message["href"].get_ref<std::string&>());
+  out.caller_url = std::move(caller_url);
   return out;
+}
+
+}  // namespace
+
+Result<BridgeCall> parse_bridge_message(std::string_view message_json) {
+  if (message_json.size() > kMaxBridgeMessageBytes) return Error{"bridge message refused: larger than 4 MiB"};
+  // The forwarder's envelope is flat; the call inside it is checked on its own below.
+  if (!json_nesting_within(message_json, 2)) return Error{"malformed bridge message"};
+  json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);
+  if (!message.is_object() || !message.contains("call") || !message["call"].is_string() ||
+      !message.contains("href") || !message["href"].is_string()) {
+    return Error{"malformed bridge message"};
+  }
+  return parse_call_text(message["call"].get_ref<const std::string&>(),
+                         std::move(message["href"].get_ref<std::string&>()), nullptr);
+}
+
+Result<BridgeCall> parse_bridge_call(std::string_view call_text, std::string_view command, std::string caller_url) {
+  return parse_call_text(call_text, std::move(caller_url), &command);
 }
 
 bool is_app_origin_address(std::string_view address, std::string_view app_origin) {

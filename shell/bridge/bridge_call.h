@@ -26,6 +26,9 @@ inline constexpr int kMaxBridgeNesting = 32;
 
 // The forwarder's message: {"call": "<JSON text of {id, cmd, args}>", "href": "<address>"}.
 Result<BridgeCall> parse_bridge_message(std::string_view message_json);
+// The call's text ({id, cmd, args}) that the forwarder sent beside `command`, the name it
+// announced: held to that command's size (`max_call_bytes`).
+Result<BridgeCall> parse_bridge_call(std::string_view call_text, std::string_view command, std::string caller_url);
 
 // True when `address` (as a browser serialises it) is on `app_origin` ("http://host"):
 // the same scheme and host, and no port, user name or other host behind them.

@@ -5,8 +5,11 @@
 
 namespace vellomira::shell {
 
-std::int64_t EventHub::listen(std::string window_label, std::string event, std::int64_t handler_id) {
+std::optional<std::int64_t> EventHub::listen(std::string window_label, std::string event, std::int64_t handler_id) {
   std::lock_guard lock(mutex_);
+  const auto held = std::count_if(listeners_.begin(), listeners_.end(),
+                                  [&](const Listener& l) { return l.window_label == window_label; });
+  if (static_cast<std::size_t>(held) >= kMaxListenersPerWindow) return std::nullopt;
   const std::int64_t id = next_id_++;
   listeners_.push_back({std::move(window_label), std::move(event), id, handler_id});
   return id;

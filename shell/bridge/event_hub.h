@@ -11,6 +11,11 @@
 
 namespace vellomira::shell {
 
+// The app's pages listen to a few events each; the bound keeps a page that registers
+// listeners in a loop from growing the reader, and an emit from running a callback in it
+// more often than this.
+inline constexpr std::size_t kMaxListenersPerWindow = 256;
+
 class EventHub {
  public:
   struct Listener {
@@ -20,7 +25,8 @@ class EventHub {
     std::int64_t handler_id;  // the page callback to run
   };
 
-  std::int64_t listen(std::string window_label, std::string event, std::int64_t handler_id);
+  // Nothing when the window already holds kMaxListenersPerWindow.
+  std::optional<std::int64_t> listen(std::string window_label, std::string event, std::int64_t handler_id);
   // False when the window holds no such listener.
   bool unlisten(std::string_view window_label, std::int64_t event_id);
   // A window's page went away (a new document, or the window closed): its listeners too.

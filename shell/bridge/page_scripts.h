@@ -10,7 +10,15 @@ namespace vellomira::shell {
 inline constexpr char kBridgeWorld[] = "vellomira-bridge";
 inline constexpr char kBridgeHandler[] = "vellomiraBridge";
 
-std::string_view bridge_forwarder_script();  // in kBridgeWorld, every frame
+std::string_view bridge_forwarder_script();  // in kBridgeWorld, every frame; without a policy it posts nothing
+// What the forwarder of one window is told: whether its pages on the app origin
+// (`local`) and on other origins (`remote`) hold any grant, and the bounds on a call.
+struct ForwarderPolicy {
+  std::string app_origin;
+  bool local = false;
+  bool remote = false;
+};
+std::string bridge_forwarder_script(const ForwarderPolicy& policy);
 std::string_view bridge_bootstrap_script();   // page world: invoke, callbacks, listeners
 std::string_view bridge_global_api_script();  // page world: the global object
 // Page world: the labels of the page's window and web view.

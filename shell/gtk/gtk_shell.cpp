@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk_shell.h"
 
 #include <future>
+#include <thread>
 
 #include "shell/bridge/bridge_call.h"
 #include "shell/bridge/command_dispatch.h"
@@ -23,6 +24,15 @@ constexpr char kLabelKey[] = "vellomira-window-label";
 // then it would only end again, and the window says so instead of trying for ever.
 constexpr std::size_t kMaxPageRestarts = 3;
 constexpr gint64 kPageRestartWindowUs = 60 * G_USEC_PER_SEC;
+// The page is shown again after 0.2 s, then 0.4 s, 0.8 s: starting its replacement at once
+// lets a process that dies while it starts take the engine's process launcher (and the
+// reader) with it, and a page that ends at once would otherwise be restarted in a tight loop.
+constexpr guint kFirstPageRestartDelayMs = 200;
+
+struct PageRestartDue {
+  GtkShell* shell;
+  std::string label;
+};
 constexpr char kPageEndedHtml[] =
     "<!DOCTYPE html><html lang=\"zh-CN\"><meta charset=\"utf-8\"><title>Vellomira</title>"
     "<body style=\"font-family:sans-serif;margin:3em;line-height:1.6\">"
@@ -78,15 +88,33 @@ GtkShell::GtkShell(const Builder& builder, AppContext context)
     WindowRecord* record = find(label);
     return record ? record->window : nullptr;
   });
-  bridge_sink_ = [this](const std::string& label, const std::string& message,
-                        std::function<void(bool, nlohmann::ordered_json)> reply) {
-    on_bridge_message(label, message, std::move(reply));
+  bridge_sink_.admit = [this](const std::string& label, const CallHeader& header, PageLoad load) {
+    // One web view per window, under the window's label.
+    return admit_call(context_.permissions.get(), context_.config->app_origin, label, label, header, load);
+  };
+  bridge_sink_.deliver = [this](const std::string& label, std::string command, std::string caller_url,
+                                std::string call_text, bool large, BridgeReply reply) {
+    on_bridge_call(label, std::move(command), std::move(caller_url), std::move(call_text), large, std::move(reply));
   };
 }
 
-void GtkShell::on_bridge_message(const std::string& label, const std::string& message,
-                                 std::function<void(bool, nlohmann::ordered_json)> reply) {
-  Result<BridgeCall> call = parse_bridge_message(message);
+void GtkShell::on_bridge_call(const std::string& label, std::string command, std::string caller_url,
+                              std::string call_text, bool large, BridgeReply reply) {
+  if (!large) return run_bridge_call(label, parse_bridge_call(call_text, command, std::move(caller_url)), std::move(reply));
+  // A large text is checked and parsed on a thread of its own, so the window keeps
+  // answering; the page may have one such call at a time, so these threads are few.
+  std::thread([weak = weak_from_this(), label, command = std::move(command), caller_url = std::move(caller_url),
+               call_text = std::move(call_text), reply = std::move(reply)]() mutable {
+    auto call = std::make_shared<Result<BridgeCall>>(parse_bridge_call(call_text, command, std::move(caller_url)));
+    std::string().swap(call_text);
+    post_to_ui_thread([weak, label, call, reply]() {
+      if (auto self = weak.lock()) return self->run_bridge_call(label, std::move(*call), reply);
+      reply(false, "the application has ended");
+    });
+  }).detach();
+}
+
+void GtkShell::run_bridge_call(const std::string& label, Result<BridgeCall> call, BridgeReply reply) {
   if (!call) return reply(false, call.error().message);
   Invocation invocation;
   invocation.command = std::move(call->command);
@@ -96,6 +124,17 @@ void GtkShell::on_bridge_message(const std::string& label, const std::string& me
   invocation.origin = std::move(call->caller_url);
   invocation.reply = std::move(reply);
   dispatch_call(shared_from_this(), command_handler_, modules_, std::move(invocation));
+}
+
+ForwarderPolicy GtkShell::forwarder_policy(const std::string& label) const {
+  ForwarderPolicy policy;
+  policy.app_origin = std::string(context_.config->app_origin);
+  if (const CommandPermissions* permissions = context_.permissions.get()) {
+    policy.local = permissions->grants_any(label, label, true, policy.app_origin + "/");
+    // Grants for other origins match their address, which only the host's own check reads.
+    policy.remote = permissions->grants_other_origins(label, label);
+  }
+  return policy;
 }
 
 GtkShell::~GtkShell() = default;
@@ -137,7 +176,7 @@ Result<void> GtkShell::open_app_window(const config::WindowConfig& settings) {
 
   // Each window gets its own content manager: the page-to-host channel attaches there.
   const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  install_page_bridge(content.get(), label, page_scripts_, &bridge_sink_);
+  install_page_bridge(content.get(), label, forwarder_policy(label), page_scripts_, &bridge_sink_);
   webkit_user_content_manager_add_script(
       content.get(),
       app_origin_script(std::string(context_.config->app_origin), voice_token_script(engine_->voice_token())).get());
@@ -176,7 +215,7 @@ Result<void> GtkShell::open_external_now(const std::string& label, const std::st
 
   // The bridge is there as in every window of the app; the grant table allows it nothing.
   const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  install_page_bridge(content.get(), label, {}, &bridge_sink_);
+  install_page_bridge(content.get(), label, forwarder_policy(label), {}, &bridge_sink_);
   const GObjectPtr<WebKitSettings> web_settings = new_web_settings();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine_->external_context(),
                                             "user-content-manager", content.get(), "settings", web_settings.get(),
@@ -395,11 +434,25 @@ void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTe
   auto& restarts = record->page_process_restarts;
   std::erase_if(restarts, [now](gint64 at) { return now - at > kPageRestartWindowUs; });
   if (restarts.size() >= kMaxPageRestarts) {
+    if (record->page_restart_timer != 0) g_source_remove(std::exchange(record->page_restart_timer, 0));
     webkit_web_view_load_html(view, kPageEndedHtml, nullptr);
     return;
   }
   restarts.push_back(now);
-  webkit_web_view_reload(view);
+  if (record->page_restart_timer != 0) return;  // already waiting to show it again
+  record->page_restart_timer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kFirstPageRestartDelayMs << (restarts.size() - 1), on_page_restart_due,
+      new PageRestartDue{shell, record->label}, [](gpointer due) { delete static_cast<PageRestartDue*>(due); });
+}
+
+gboolean GtkShell::on_page_restart_due(gpointer data) {
+  const auto* due = static_cast<const PageRestartDue*>(data);
+  // The window's destroy handler removes this timer, so the record is still there.
+  if (WindowRecord* record = due->shell->find(due->label)) {
+    record->page_restart_timer = 0;
+    webkit_web_view_reload(record->view);
+  }
+  return G_SOURCE_REMOVE;
 }
 
 gboolean GtkShell::on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) {
@@ -420,6 +473,9 @@ void GtkShell::on_window_destroy(GtkWidget* window, gpointer data) {
   bool last = false;
   {
     std::lock_guard lock(shell->windows_mutex_);
+    if (auto it = shell->windows_.find(label); it != shell->windows_.end() && it->second->page_restart_timer != 0) {
+      g_source_remove(it->second->page_restart_timer);
+    }
     shell->windows_.erase(label);
     last = shell->windows_.empty();
   }

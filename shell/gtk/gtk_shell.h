@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/bridge/bridge_call.h"
 #include "shell/bridge/event_hub.h"
 #include "shell/bridge/resource_table.h"
 #include "shell/gtk/desktop_appearance.h"
@@ -72,6 +73,7 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
     // When the page's process last ended abnormally and the page was shown again, for
     // telling a page that keeps ending it from one that ended once.
     std::vector<gint64> page_process_restarts;
+    guint page_restart_timer = 0;  // the pending show-again after such an end, if any
   };
 
   Result<void> open_app_window(const config::WindowConfig& settings);
@@ -81,13 +83,18 @@ class GtkShell final : public ApplicationHandle, public std::enable_shared_from_
   std::string start_address(const config::WindowConfig& settings) const;
   void tell_screen_reader(WindowRecord& record, bool enabled);
   void on_screen_reader_changed(bool enabled);
-  void on_bridge_message(const std::string& label, const std::string& message,
-                         std::function<void(bool, nlohmann::ordered_json)> reply);
+  // A call the page bridge admitted: parsed here, or on a worker when `large`, then run.
+  void on_bridge_call(const std::string& label, std::string command, std::string caller_url, std::string call_text,
+                      bool large, BridgeReply reply);
+  void run_bridge_call(const std::string& label, Result<BridgeCall> call, BridgeReply reply);
+  // What the bridge tells the forwarder of window `label`.
+  ForwarderPolicy forwarder_policy(const std::string& label) const;
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer shell);
   static void on_view_close(WebKitWebView* view, gpointer window);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                         gpointer shell);
+  static gboolean on_page_restart_due(gpointer data);
   static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer shell);
   static void on_window_destroy(GtkWidget* window, gpointer shell);
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "shell/bridge/bridge_call.h"
 #include "shell/bridge/page_scripts.h"
@@ -11,22 +12,59 @@
 namespace vellomira::shell::gtk {
 namespace {
 
+// What one window's page has waiting for an answer. Touched on the UI thread only.
+struct PageCalls {
+  std::size_t in_flight = 0;
+  bool large_in_flight = false;
+};
+
 struct HandlerData {
   std::string window_label;
   const BridgeMessageSink* sink;
+  std::shared_ptr<PageCalls> calls = std::make_shared<PageCalls>();
 };
 
-// The reply object of one call; released on the UI thread, whichever thread lets go last.
+// The reply object of one call; released on the UI thread, whichever thread lets go last,
+// and only then no longer counted as waiting.
 struct PendingReply {
   WebKitScriptMessageReplyPtr reply;
   GObjectPtr<JSCContext> context;
+  std::shared_ptr<PageCalls> calls;
+  bool large = false;
   std::atomic<bool> settled{false};
+
+  ~PendingReply() {
+    --calls->in_flight;
+    if (large) calls->large_in_flight = false;
+  }
 };
 
-std::shared_ptr<PendingReply> hold_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
+std::shared_ptr<PendingReply> hold_reply(WebKitScriptMessageReply* reply, JSCContext* context,
+                                         std::shared_ptr<PageCalls> calls, bool large) {
+  ++calls->in_flight;
+  if (large) calls->large_in_flight = true;
   auto* pending = new PendingReply{WebKitScriptMessageReplyPtr(webkit_script_message_reply_ref(reply)),
-                                   GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))};
+                                   GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context))), std::move(calls),
+                                   large};
   return std::shared_ptr<PendingReply>(pending, [](PendingReply* p) { post_to_ui_thread([p] { delete p; }); });
+}
+
+// A string property of the forwarder's message, or nothing when it is not a string.
+std::optional<std::string> string_property(JSCValue* message, const char* name) {
+  const GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, name));
+  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
+  const GCharPtr text(jsc_value_to_string(value.get()));
+  return std::string(text ? text.get() : "");
+}
+
+std::optional<double> number_property(JSCValue* message, const char* name) {
+  const GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, name));
+  if (!value || !jsc_value_is_number(value.get())) return std::nullopt;
+  return jsc_value_to_double(value.get());
+}
+
+void reject_now(WebKitScriptMessageReply* reply, const std::string& message) {
+  webkit_script_message_reply_return_error_message(reply, to_json_text(message).c_str());
 }
 
 void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
@@ -41,10 +79,35 @@ void add_script(WebKitUserContentManager* content, std::string_view source, cons
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   const auto* handler = static_cast<const HandlerData*>(data);
-  const GCharPtr json(jsc_value_to_json(value, 0));
-  const std::string message = json ? json.get() : "";
-  std::shared_ptr<PendingReply> pending = hold_reply(reply, jsc_value_get_context(value));
-  (*handler->sink)(handler->window_label, message, [pending](bool ok, nlohmann::ordered_json answer) {
+  // The name, the address and the length first; the call's text only once admitted.
+  if (!jsc_value_is_object(value)) {
+    reject_now(reply, "malformed bridge message");
+    return TRUE;
+  }
+  const std::optional<std::string> command = string_property(value, "cmd");
+  const std::optional<std::string> href = string_property(value, "href");
+  const std::optional<double> length = number_property(value, "length");
+  if (!command || !href || !length || !(*length >= 0 && *length <= static_cast<double>(kMaxBridgeMessageBytes) + 1)) {
+    reject_now(reply, "malformed bridge message");
+    return TRUE;
+  }
+  const CallHeader header{*command, *href, static_cast<std::size_t>(*length)};
+  const Admission admission =
+      handler->sink->admit(handler->window_label, header, {handler->calls->in_flight, handler->calls->large_in_flight});
+  if (!admission.admitted) {
+    reject_now(reply, admission.refusal);
+    return TRUE;
+  }
+  std::optional<std::string> call_text = string_property(value, "call");
+  // The length is the forwarder's count in UTF-16 units: at most three bytes of UTF-8 each.
+  if (!call_text || call_text->size() > 3 * header.call_length) {
+    reject_now(reply, "malformed bridge message");
+    return TRUE;
+  }
+  std::shared_ptr<PendingReply> pending =
+      hold_reply(reply, jsc_value_get_context(value), handler->calls, admission.large);
+  handler->sink->deliver(handler->window_label, *command, *href, std::move(*call_text), admission.large,
+                         [pending](bool ok, nlohmann::ordered_json answer) {
     if (pending->settled.exchange(true)) return;
     post_to_ui_thread([pending, ok, text = to_json_text(answer)] {
       if (ok) {
@@ -61,8 +124,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }  // namespace
 
 void install_page_bridge(WebKitUserContentManager* content, const std::string& window_label,
-                         const std::vector<std::string>& extra_scripts, const BridgeMessageSink* sink) {
-  add_script(content, bridge_forwarder_script(), kBridgeWorld);
+                         const ForwarderPolicy& policy, const std::vector<std::string>& extra_scripts,
+                         const BridgeMessageSink* sink) {
+  add_script(content, bridge_forwarder_script(policy), kBridgeWorld);
   add_script(content, bridge_bootstrap_script(), nullptr);
   add_script(content, bridge_metadata_script(window_label, window_label), nullptr);
   add_script(content, bridge_global_api_script(), nullptr);

@@ -35,7 +35,11 @@ void add_event_module(PlatformModules& modules) {
     if (!name) return call.reject(name.error().message);
     auto handler = integer_argument(call, "handler");
     if (!handler) return call.reject(handler.error().message);
-    call.resolve(app->events().listen(call.window_label, name.value(), handler.value()));
+    const std::optional<std::int64_t> id = app->events().listen(call.window_label, name.value(), handler.value());
+    if (!id) {
+      return call.reject("Too many event listeners in this page: at most " + std::to_string(kMaxListenersPerWindow));
+    }
+    call.resolve(*id);
   };
   modules["plugin:event|unlisten"] = [](const Application& app, Invocation& call) {
     auto id = integer_argument(call, "eventId");

@@ -1,5 +1,7 @@
 #include "shell/site_proxy/site_proxy_server.h"
 
+#include "shell/site_proxy/peer_user.h"
+
 #include <arpa/inet.h>
 #include <errno.h>
 #include <microhttpd.h>
@@ -14,6 +16,7 @@
 #include <cctype>
 #include <chrono>
 #include <list>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -29,15 +32,20 @@ constexpr unsigned kConnectionLimit = 512;  // far above what one web view opens
 
 // Every connection of the server, by what it is doing. Any local process can connect, so
 // connections that are not being answered (a request still arriving, or idle between
-// requests) are bounded: past `waiting_limit` the oldest such connection is closed, and
-// one whose request has taken longer than `head_deadline` to arrive is closed when the
-// next connection comes. A connection being answered is never closed, and the reader's
-// own requests arrive whole at once, so misbehaving clients only displace each other.
+// requests) are bounded, for each peer account on its own: past `waiting_limit` that
+// account's oldest such connection is closed, and one whose request has taken longer than
+// `head_deadline` to arrive is closed when the next connection comes. A connection being
+// answered is never closed, and another account's connections never displace the
+// reader's own: misbehaving clients only displace their own.
 class ConnectionTracker {
  public:
   enum class Phase { arriving, answering, idle };
+  // The peer's account; connections whose account is unknown count as one account.
+  using Account = std::int64_t;
+  static constexpr Account kUnknownAccount = -1;
   struct Entry {
     int fd = -1;
+    Account account = kUnknownAccount;
     Phase phase = Phase::arriving;
     std::chrono::steady_clock::time_point since;
     bool closing = false;
@@ -46,18 +54,18 @@ class ConnectionTracker {
   ConnectionTracker(std::size_t waiting_limit, std::chrono::seconds head_deadline)
       : waiting_limit_(waiting_limit), head_deadline_(head_deadline) {}
 
-  Entry* opened(int fd) {
+  Entry* opened(int fd, Account account) {
     std::lock_guard lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
-    entries_.push_back(std::make_unique<Entry>(Entry{fd, Phase::arriving, now, false}));
+    entries_.push_back(std::make_unique<Entry>(Entry{fd, account, Phase::arriving, now, false}));
     Entry* entry = entries_.back().get();
     // Oldest first: entries are kept in the order their phase began.
-    std::size_t waiting = 0;
+    std::map<Account, std::size_t> waiting;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
       Entry& e = **it;
       if (e.closing || e.phase == Phase::answering) continue;
       const bool late = e.phase == Phase::arriving && now - e.since > head_deadline_;
-      if (late || ++waiting > waiting_limit_) close(e);
+      if (late || ++waiting[e.account] > waiting_limit_) close(e);
     }
     return entry;
   }
@@ -345,7 +353,11 @@ void SiteProxyServer::State::on_connection(void* raw_state, MHD_Connection* conn
   auto* state = static_cast<State*>(raw_state);
   if (change == MHD_CONNECTION_NOTIFY_STARTED) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    *socket_context = info ? state->connections->opened(info->connect_fd) : nullptr;
+    if (!info) return;
+    const std::optional<uid_t> user = state->options.peer_user ? state->options.peer_user(info->connect_fd)
+                                                               : loopback_peer_user(info->connect_fd);
+    *socket_context = state->connections->opened(
+        info->connect_fd, user ? static_cast<ConnectionTracker::Account>(*user) : ConnectionTracker::kUnknownAccount);
   } else if (*socket_context) {
     state->connections->closed(static_cast<ConnectionTracker::Entry*>(*socket_context));
     *socket_context = nullptr;

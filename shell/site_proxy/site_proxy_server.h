@@ -6,8 +6,9 @@
 // Connections are managed by libmicrohttpd: a connection the client closes is closed and
 // freed at once, a refused request's connection is closed after its answer, and a
 // keep-alive connection left idle is closed after `idle_timeout`. Any local process may
-// connect, so connections not being answered are bounded (see SiteProxyOptions): clients
-// that open many and send slowly or nothing cannot keep the reader's own requests out.
+// connect, so connections not being answered are bounded for each peer account (see
+// SiteProxyOptions): clients that open many and send slowly or nothing cannot keep the
+// reader's own requests out, nor close the reader's own connections.
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/site_proxy/peer_user.h"
 #include "site_store/site_request_handler.h"
 #include "common/result.h"
 
@@ -43,9 +45,13 @@ struct SiteProxyOptions {
   std::map<std::string, ProxyRoute> routes;
   std::chrono::seconds idle_timeout{15};
   std::size_t max_body_bytes = 1 << 20;  // larger request bodies are refused with 413
-  // At most this many connections may wait (a request still arriving, or idle between
-  // requests); past it the oldest waiting one is closed. The web view keeps a handful.
+  // At most this many connections of one peer account may wait (a request still arriving,
+  // or idle between requests); past it that account's oldest waiting one is closed. The web
+  // view keeps a handful. Accounts are told apart by `peer_user`.
   std::size_t waiting_connection_limit = 64;
+  // Who is at the other end of an accepted connection; empty: `loopback_peer_user`. Tests
+  // put another account's connections here without a second account.
+  PeerUserLookup peer_user;
   // A request that has not fully arrived this long after it began is closed at the next
   // new connection, however steadily its bytes trickle in.
   std::chrono::seconds request_deadline{10};

@@ -136,6 +136,45 @@ TEST(PermissionManifestCheck, MatchesRemoteGrantsByAddressAndLabelsByGlob) {
   EXPECT_EQ(manifest.check("plugin:app|version", "win-1", "view1", true, ""), CommandAccess::refused);
 }
 
+// Whether a caller may call anything at all, decided before its message is read.
+TEST(PermissionManifestCheck, GrantsAnyOnlyToCallersWithAGrant) {
+  const auto shipped = PermissionManifest::shipped();
+  Grant remote;
+  remote.local = false;
+  remote.remote_pattern = "https://*.example.com/*";
+  remote.windows = {"docs"};
+  const PermissionManifest remote_only({{"plugin:app|name", {remote}}, {"plugin:app|version", {remote}}},
+                                       {{"plugin:app|version", {}}});
+  struct Case {
+    const PermissionManifest* manifest;
+    std::string window;
+    bool local;
+    std::string url;
+    bool expected;
+  };
+  const Case cases[] = {
+      {shipped.get(), "main", true, "http://vellomira.localhost/", true},
+      {shipped.get(), "main", false, "https://example.com/", false},
+      {shipped.get(), "main", false, "data:text/html,x", false},
+      {shipped.get(), "external", false, "http://127.0.0.1:8000/", false},
+      {shipped.get(), "external", true, "http://vellomira.localhost/", false},
+      {shipped.get(), "mainx", true, "http://vellomira.localhost/", false},
+      {&remote_only, "docs", false, "https://a.example.com/x", true},
+      {&remote_only, "docs", false, "https://example.org/", false},
+      {&remote_only, "docs", true, "http://vellomira.localhost/", false},
+      {&remote_only, "other", false, "https://a.example.com/x", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.manifest->grants_any(c.window, c.window, c.local, c.url), c.expected) << c.window << " " << c.url;
+  }
+  EXPECT_FALSE(shipped->grants_other_origins("main", "main"));
+  EXPECT_TRUE(remote_only.grants_other_origins("docs", "docs"));
+  EXPECT_FALSE(remote_only.grants_other_origins("other", "other"));
+  // A key both granted and denied grants nothing.
+  const PermissionManifest denied_only({{"plugin:app|version", {remote}}}, {{"plugin:app|version", {}}});
+  EXPECT_FALSE(denied_only.grants_any("docs", "docs", false, "https://a.example.com/x"));
+}
+
 TEST(GlobMatches, FollowsShellPatterns) {
   struct Case {
     const char* pattern;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "shell/bridge/bridge_call.h"
+#include "shell/bridge/call_admission.h"
+#include "shell/bridge/event_hub.h"
+#include "shell/bridge/page_scripts.h"
 #include "shell/bridge/lone_surrogates.h"
 
 namespace vellomira::shell {
@@ -55,6 +58,135 @@ TEST(BridgeMessage, RefusesTooDeepOrTooLargeBeforeParsing) {
   auto large = parse_bridge_message(message(R"({"cmd":"x","args":{"a":")" + big + R"("}})"));
   ASSERT_FALSE(large);
   EXPECT_EQ(large.error().message, "bridge message refused: larger than 4 MiB");
+}
+
+// The grants of the shipped table in small: the window `main` on the app origin may call
+// "granted" and the application commands; nobody else holds anything.
+class MainOnly final : public CommandPermissions {
+ public:
+  CommandAccess check(std::string_view key, std::string_view window, std::string_view, bool local,
+                      std::string_view) const override {
+    if (!key.starts_with("plugin:")) return window == "main" && local ? CommandAccess::to_handler : CommandAccess::refused;
+    return key == "plugin:app|version" && window == "main" && local ? CommandAccess::platform : CommandAccess::refused;
+  }
+  bool grants_any(std::string_view window, std::string_view, bool local, std::string_view) const override {
+    return window == "main" && local;
+  }
+  bool grants_other_origins(std::string_view, std::string_view) const override { return false; }
+};
+
+// Decided from the header alone: who calls, what, how long, and what the page has waiting.
+TEST(CallAdmission, DecidesFromTheHeaderBeforeTheCallIsRead) {
+  const MainOnly permissions;
+  const std::string app = "http://vellomira.localhost/";
+  const std::string far_address(kMaxCallerAddressBytes + 1, 'x');
+  const std::string long_name(kMaxCommandNameBytes + 1, 'a');
+  const std::size_t mib = 1 << 20;
+  struct Case {
+    std::string window;
+    std::string command;
+    std::string url;
+    std::size_t length;
+    PageLoad load;
+    bool admitted;
+    bool large;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"main", "plugin:app|version", app, 40, {}, true, false, ""},
+      {"main", "wordlist_import", app, 2 * mib, {}, true, true, ""},
+      {"main", "no_such_command", app, 40, {}, true, false, ""},  // the handler says "not found"
+      // No grant at all: refused by name, however long the call, whatever the command.
+      {"external", "plugin:app|version", "http://127.0.0.1:9/", mib, {}, false, false,
+       "Command plugin:app|version not allowed by ACL"},
+      {"external", "no_such_command", "http://127.0.0.1:9/", 40, {}, false, false,
+       "Command no_such_command not allowed by ACL"},
+      {"main", "plugin:app|version", "https://example.com/", mib, {}, false, false,
+       "Command plugin:app|version not allowed by ACL"},
+      {"main", "plugin:app|version", "data:text/html,", 40, {}, false, false,
+       "Command plugin:app|version not allowed by ACL"},
+      {"main", "plugin:app|version", app + far_address, 40, {}, false, false,
+       "Command plugin:app|version not allowed by ACL"},
+      {"main", "plugin:window|set_title", app, 40, {}, false, false, "Command plugin:window|set_title not allowed by ACL"},
+      {"main", long_name, app, 40, {}, false, false, "malformed bridge call: the command name is longer than 256 bytes"},
+      {"main", "wordlist_import", app, 4 * mib + 1, {}, false, false, "bridge message refused: larger than 4 MiB"},
+      // What the page already has waiting.
+      {"main", "plugin:app|version", app, 40, {kMaxCallsInFlight - 1, false}, true, false, ""},
+      {"main", "plugin:app|version", app, 40, {kMaxCallsInFlight, false}, false, false, too_many_calls_message()},
+      {"main", "plugin:app|version", app, 40, {1, true}, true, false, ""},
+      {"main", "wordlist_import", app, kInlineCallBytes / 3, {}, true, false, ""},
+      {"main", "wordlist_import", app, kInlineCallBytes / 3 + 1, {}, true, true, ""},
+      {"main", "wordlist_import", app, mib, {1, true}, false, false, large_call_busy_message()},
+  };
+  for (const Case& c : cases) {
+    const Admission got = admit_call(&permissions, "http://vellomira.localhost", c.window, c.window,
+                                     {c.command, c.url, c.length}, c.load);
+    const std::string what = c.window + " " + c.command.substr(0, 40) + " " + std::to_string(c.length);
+    EXPECT_EQ(got.admitted, c.admitted) << what;
+    EXPECT_EQ(got.large, c.large) << what;
+    EXPECT_EQ(got.refusal, c.refusal) << what;
+  }
+  // Without a grant table nothing is admitted.
+  EXPECT_FALSE(admit_call(nullptr, "http://vellomira.localhost", "main", "main", {"plugin:app|version", app, 40}, {})
+                   .admitted);
+}
+
+// Once admitted, the text is held to its command's size (after the nesting check, which
+// names the fault more precisely).
+TEST(CallAdmission, TheCallTextIsHeldToItsCommandsSize) {
+  auto call_of = [](const std::string& command, std::size_t padding) {
+    return json{{"id", 1}, {"cmd", command}, {"args", {{"path", std::string(padding, 'p')}}}}.dump();
+  };
+  struct Case {
+    std::string command;
+    std::size_t padding;
+    std::string error;  // empty: parsed
+  };
+  const Case cases[] = {
+      {"plugin:path|normalize", 4096, ""},
+      {"plugin:path|normalize", 16 << 10, "bridge message refused: plugin:path|normalize takes at most 16 KiB"},
+      {"plugin:event|emit", 60 << 10, ""},
+      {"plugin:event|emit", 64 << 10, "bridge message refused: plugin:event|emit takes at most 64 KiB"},
+      {"wordlist_save", 64 << 10, "bridge message refused: wordlist_save takes at most 64 KiB"},
+      {"wordlist_import", 3 << 20, ""},
+      {"wordlist_import", 4 << 20, "bridge message refused: larger than 4 MiB"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = parse_bridge_call(call_of(c.command, c.padding), c.command, "http://vellomira.localhost/");
+    if (c.error.empty()) {
+      ASSERT_TRUE(parsed) << c.command << " " << parsed.error().message;
+      EXPECT_EQ(parsed->command, c.command);
+      EXPECT_EQ(parsed->caller_url, "http://vellomira.localhost/");
+    } else {
+      ASSERT_FALSE(parsed) << c.command << " " << c.padding;
+      EXPECT_EQ(parsed.error().message, c.error);
+    }
+  }
+  // The nesting check comes first.
+  const std::string deep = R"({"id":1,"cmd":"plugin:app|version","args":{"a":)" + std::string(200000, '[') +
+                           std::string(200000, ']') + "}}";
+  EXPECT_EQ(parse_bridge_call(deep, "plugin:app|version", "").error().message,
+            "bridge message refused: nested deeper than 32 levels");
+  // The call's own name is the one run (and checked again by the dispatch).
+  EXPECT_EQ(parse_bridge_call(call_of("wordlist_clear", 1), "wordlist_clear\xEF\xBF\xBD", "")->command, "wordlist_clear");
+}
+
+TEST(CallAdmission, TheForwarderIsToldItsWindowsGrantsAndBounds) {
+  const std::string script = bridge_forwarder_script({"http://vellomira.localhost", true, false});
+  EXPECT_EQ(script.find("/* policy */ null"), std::string::npos);
+  EXPECT_NE(script.find(R"({"appOrigin":"http://vellomira.localhost","local":true,"remote":false,)"), std::string::npos)
+      << script.substr(script.size() - 400);
+  EXPECT_NE(script.find("\"maxInFlight\":32"), std::string::npos);
+}
+
+TEST(EventHub, AWindowHoldsABoundedNumberOfListeners) {
+  EventHub hub;
+  for (std::size_t i = 0; i < kMaxListenersPerWindow; ++i) ASSERT_TRUE(hub.listen("main", "tick", 1));
+  EXPECT_FALSE(hub.listen("main", "tick", 1));
+  EXPECT_TRUE(hub.listen("other", "tick", 1));  // per window
+  hub.forget_window("main");
+  EXPECT_TRUE(hub.listen("main", "tick", 1));
+  EXPECT_EQ(hub.listeners_of("tick", std::nullopt).size(), 2u);
 }
 
 TEST(AppOriginAddress, AcceptsOnlyTheOriginItself) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/site_proxy/peer_user.h"
 #include "shell/site_proxy/site_proxy_server.h"
 #include "site_store/asset_store.h"
 #include "site_store/asset_table.h"
@@ -52,7 +56,14 @@ Reply fetch(const std::string& url, const std::string& proxy, bool tunnel = fals
 // A raw client socket: requests are written byte for byte, answers read by Content-Length.
 class RawConnection {
  public:
-  explicit RawConnection(std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+  // `from`: the loopback address to connect from (the test's stand-in for another account).
+  explicit RawConnection(std::uint16_t port, const char* from = nullptr) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    if (from) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      inet_pton(AF_INET, from, &source.sin_addr);
+      (void)bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -140,6 +151,7 @@ class SiteProxyTest : public ::testing::Test {
     options.idle_timeout = idle_timeout_;
     options.request_deadline = request_deadline_;
     options.routes = routes_;
+    options.peer_user = peer_user_;
     auto started = SiteProxyServer::start(*handler_, std::move(options));
     ASSERT_TRUE(started) << started.error().message;
     server_ = std::move(started).value();
@@ -152,6 +164,7 @@ class SiteProxyTest : public ::testing::Test {
   std::chrono::seconds idle_timeout_{15};
   std::chrono::seconds request_deadline_{10};
   std::map<std::string, ProxyRoute> routes_;
+  PeerUserLookup peer_user_;
 };
 
 TEST_F(SiteProxyTest, ServesTheAppOriginWithItsHeaders) {
@@ -355,6 +368,142 @@ TEST_F(SiteProxyTest, ClientsHoldingConnectionsCannotKeepOthersOut) {
     EXPECT_EQ(reply.body, kScript);
   }
   EXPECT_GE(server_->connections_closed_by_limits(), 520u - 64u);
+}
+
+// The connection's peer address, as the server sees it.
+std::string peer_address(int fd) {
+  sockaddr_in peer{};
+  socklen_t size = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return "";
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+  return text;
+}
+
+constexpr uid_t kOtherUser = 4242;
+
+// One whole keep-alive request on `connection`; true when its answer is the script.
+bool turn(RawConnection& connection) {
+  connection.send_text("GET " + kOrigin + "/static/app.js HTTP/1.1\r\nHost: vellomira.localhost\r\n\r\n");
+  const std::string answer = connection.read_answer(5000);
+  return answer.starts_with("HTTP/1.1 200") && answer.ends_with(kScript);
+}
+
+// Bounds apply per peer account: another account holding and reopening hundreds of
+// connections closes only its own; the reader's idle keep-alive connections stay open and
+// keep answering. Here connections from 127.0.0.2 stand for the other account.
+TEST_F(SiteProxyTest, AnotherAccountsConnectionsNeverCloseTheReadersOwn) {
+  peer_user_ = [](int fd) -> std::optional<uid_t> { return peer_address(fd) == "127.0.0.2" ? kOtherUser : getuid(); };
+  start();
+  std::vector<std::unique_ptr<RawConnection>> own;
+  for (int i = 0; i < 10; ++i) {
+    own.push_back(std::make_unique<RawConnection>(server_->port()));
+    ASSERT_TRUE(turn(*own.back())) << i;
+  }
+  std::vector<std::unique_ptr<RawConnection>> other;
+  for (int i = 0; i < 300; ++i) {
+    other.push_back(std::make_unique<RawConnection>(server_->port(), "127.0.0.2"));
+    other.back()->send_text("GET " + kOrigin + "/ HTTP/1.1\r\nHost: vellomira.localhost\r\n");
+  }
+  int failed = 0;
+  for (int round = 0; round < 40; ++round) {
+    // The other account reopens a few each round, each new one pushing out its oldest.
+    for (int j = 0; j < 15; ++j) {
+      auto& slot = other[static_cast<std::size_t>((round * 15 + j) % 300)];
+      slot = std::make_unique<RawConnection>(server_->port(), "127.0.0.2");
+      slot->send_text("GET " + kOrigin + "/ HTTP/1.1\r\nHost: vellomira.localhost\r\n");
+    }
+    if (!turn(*own[static_cast<std::size_t>(round) % own.size()])) ++failed;
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_GE(server_->connections_closed_by_limits(), 300u - 64u);
+  // The account's own bound still holds: 64 newer waiting connections of its own close its older ones.
+  std::vector<std::unique_ptr<RawConnection>> more;
+  for (int i = 0; i < 64; ++i) more.push_back(std::make_unique<RawConnection>(server_->port()));
+  EXPECT_TRUE(own.front()->closed_by_server(5000));
+}
+
+// The real lookup: both ends of a loopback connection of this process are this account's;
+// what is not a connected socket has no peer.
+TEST(LoopbackPeerUser, FindsTheOwnerOfTheOtherEnd) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t size = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int accepted = accept(listener, nullptr, nullptr);
+  ASSERT_GE(accepted, 0);
+  EXPECT_EQ(loopback_peer_user(accepted), std::optional<uid_t>(getuid()));
+  EXPECT_EQ(loopback_peer_user(client), std::optional<uid_t>(getuid()));
+  EXPECT_EQ(loopback_peer_user(listener), std::nullopt);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_EQ(loopback_peer_user(ends[0]), std::nullopt);
+  for (int fd : {listener, client, accepted, ends[0], ends[1]}) close(fd);
+}
+
+// A real second account (nobody) churns 300 connections to the proxy while the reader's own
+// keep-alive connections turn pages: not one turn fails. Needs root to become nobody.
+TEST_F(SiteProxyTest, ARealSecondAccountChurningConnectionsFailsNoTurn) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to open connections as another account";
+  start();
+  std::vector<std::unique_ptr<RawConnection>> own;
+  for (int i = 0; i < 10; ++i) {
+    own.push_back(std::make_unique<RawConnection>(server_->port()));
+    ASSERT_TRUE(turn(*own.back())) << i;
+  }
+  // Everything the child needs is made before the fork: it only makes system calls.
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(server_->port());
+  static constexpr char kHead[] = "GET http://vellomira.localhost/ HTTP/1.1\r\nHost: vellomira.localhost\r\n";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    int fds[300];
+    auto open_one = [&]() {
+      const int fd = socket(AF_INET, SOCK_STREAM, 0);
+      if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        (void)send(fd, kHead, sizeof kHead - 1, MSG_NOSIGNAL);
+      }
+      return fd;
+    };
+    for (int& fd : fds) fd = open_one();
+    (void)write(ready[1], "r", 1);
+    const timespec pause{0, 2 * 1000 * 1000};
+    for (int i = 0;; i = (i + 1) % 300) {  // until the test ends it
+      close(fds[i]);
+      fds[i] = open_one();
+      nanosleep(&pause, nullptr);
+    }
+  }
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{child};
+  close(ready[1]);
+  char mark = 0;
+  ASSERT_EQ(read(ready[0], &mark, 1), 1);
+  close(ready[0]);
+  int failed = 0;
+  for (int round = 0; round < 40; ++round) {
+    if (!turn(*own[static_cast<std::size_t>(round) % own.size()])) ++failed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_GE(server_->connections_closed_by_limits(), 300u - 64u);
 }
 
 // A request that keeps arriving a line at a time is closed once it is older than the
