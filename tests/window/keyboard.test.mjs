@@ -192,17 +192,21 @@ test('the keyboard window lists every key; focus is visible in every theme; page
 test('Tab past the last control goes round to the first, with its ring; Shift+Tab goes back', async () => {
   reader = await readers.start();
   await openInReader(reader, LESSON);
+  // The page's controls in Tab order: the header's drawn left to right where its first stands.
   const last = await reader.run(`const all = [...document.querySelectorAll('a[href], button, input, select, textarea, [tabindex]')]
       .filter((el) => el.tabIndex >= 0 && el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden'
         && !el.closest('[aria-hidden="true"], .dropdown-menu:not(.open)'));
+    const inHeader = (el) => !!el.closest('.book-header') && !el.closest('.dropdown-menu');
+    window.__firstControl = inHeader(all[0])
+      ? all.filter(inHeader).sort((a, b) => a.getBoundingClientRect().left - b.getBoundingClientRect().left)[0] : all[0];
     const el = all[all.length - 1]; el.focus();
     return el.getAttribute('aria-label') || el.getAttribute('title') || el.textContent.trim()`);
   assert.equal(last, '下一页');
+  // The page handles a key a moment after xdotool has sent it: wait for the focus to move.
   keys('Tab');
-  const wrapped = await reader.run(`const el = document.activeElement;
-    return { body: el === document.body, ring: el.matches(':focus-visible'), inHeader: !!el.closest('.book-header') }`);
-  assert.deepEqual(wrapped, { body: false, ring: true, inHeader: true });
+  await waitInPage(reader, 'return document.activeElement === window.__firstControl');
+  assert.equal(await reader.run("return document.activeElement.matches(':focus-visible')"), true, 'a focus ring shows');
   keys('shift+Tab');
-  assert.equal((await focused()).name, '下一页');
+  await waitInPage(reader, "return document.activeElement.getAttribute('aria-label') === '下一页' || document.activeElement.title === '下一页'");
   assert.equal(await reader.quit(), 0);
 });
