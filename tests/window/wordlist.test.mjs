@@ -294,7 +294,9 @@ test('an intact list brings no notice, and saves beyond the bounds are refused w
   assert.deepEqual(await invoke(reader, 'wordlist_notice'), ['ok', { notice: null }]);
   const save = (fields) => invoke(reader, 'wordlist_save', { word: '天', reading: 'tiān', senses: ['sky'], before: '',
     marked: '天', after: '', lesson: 'L', address: '/x.html', ...fields });
-  assert.deepEqual(await save({ word: '天'.repeat(1 << 20) }), ['err', '词语太长（最多 32 个字符）']);
+  // A megabyte is turned away before its text is read; within a message's size, each field has its own bound.
+  assert.deepEqual(await save({ word: '天'.repeat(1 << 20) }), ['err', 'bridge message refused: wordlist_save takes at most 64 KiB']);
+  assert.deepEqual(await save({ word: '天'.repeat(33) }), ['err', '词语太长（最多 32 个字符）']);
   assert.deepEqual(await save({ senses: ['x'.repeat(2001)] }), ['err', '释义太长（最多 2000 个字符）']);
   assert.deepEqual(await save({ after: '。'.repeat(4001) }), ['err', '例句太长（最多 4000 个字符）']);
   assert.equal((await save({}))[0], 'ok');
