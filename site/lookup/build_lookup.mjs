@@ -23,6 +23,7 @@ const require = createRequire(import.meta.url);
 const segmenter = require('./segmenter.js');
 
 export const SENSES_FILE = 'classical-senses.tsv';
+export const GLOSSARY_FILE = 'classical-glossary.tsv';
 const HAN = /\p{Script=Han}/u;
 const HAN_WORD = /^\p{Script=Han}+$/u;
 // Longer dictionary headwords are sayings the text would rarely match whole.
@@ -58,13 +59,19 @@ export function loadCedict(nodeModules) {
   return parseCedict(require(resolve(file)));
 }
 
+// A source cut to what the pop-over shows beside a sense: the work it names, "朱熹《论语集注》".
+export function sourceTag(source) {
+  const cut = source.split(/[：:“]/)[0].replace(/·[^》]*》/, '》').replace(/卷\S*$/, '').trim();
+  return cut.length > 24 ? `${cut.slice(0, 23)}…` : cut;
+}
+
 // Lines: word TAB pinyin TAB senses TAB source; "#" starts a comment line.
-export function parseSenses(text) {
+export function parseSenses(text, file = SENSES_FILE) {
   const entries = new Map();
   text.split('\n').forEach((line, i) => {
     if (!line.trim() || line.startsWith('#')) return;
     const [word = '', reading = '', senses = '', source = ''] = line.split('\t').map((f) => f.trim());
-    const where = `${SENSES_FILE} line ${i + 1}`;
+    const where = `${file} line ${i + 1}`;
     if (!word || !senses || !source) throw new Error(`${where}: word, pinyin, senses and source are separated by tabs`);
     if (!HAN_WORD.test(word)) throw new Error(`${where}: "${word}" is not a word of Han characters`);
     const syllables = reading.split(/\s+/).filter(Boolean);
@@ -72,7 +79,7 @@ export function parseSenses(text) {
       throw new Error(`${where}: ${[...word].length} characters but ${syllables.length} syllables`);
     }
     if (!entries.has(word)) entries.set(word, []);
-    entries.get(word).push([word, syllables.join(' '), senses, 1]);
+    entries.get(word).push([word, syllables.join(' '), senses, 1, sourceTag(source)]);
   });
   return entries;
 }
@@ -144,6 +151,11 @@ export function readCourseText(contentDir) {
     }
   }
   return lines;
+}
+
+// The glossary's words that no line of the course holds.
+export function unusedWords(entries, lines) {
+  return [...entries.keys()].filter((word) => !lines.some((line) => line.includes(word)));
 }
 
 // Runs of Han characters: the only text a lookup ever sees as words.
@@ -294,6 +306,10 @@ function main() {
   try {
     const lines = readCourseText(contentDir);
     const senses = parseSenses(readFileSync(join(contentDir, SENSES_FILE), 'utf8'));
+    const glossary = parseSenses(readFileSync(join(contentDir, GLOSSARY_FILE), 'utf8'), GLOSSARY_FILE);
+    const unused = unusedWords(glossary, lines);
+    if (unused.length) throw new Error(`${GLOSSARY_FILE}: not used by the course: ${unused.join(' ')}`);
+    for (const [word, list] of glossary) senses.set(word, [...(senses.get(word) || []), ...list]);
     const index = buildIndex(lines, loadCedict(nodeModules), senses, (wanted) => loadUnihan(unihanDir, wanted));
     const coverage = coverageOf(lines, index);
     const report = coverageReport(coverage);

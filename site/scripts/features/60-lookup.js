@@ -412,6 +412,8 @@
         if (e[0] !== simplified) item.appendChild(el('span', 'lookup-variant', e[0]));
         item.appendChild(el('span', 'lookup-sense-reading', e[1]));
         item.appendChild(el('span', 'lookup-sense-text', e[2]));
+        // Where the course's own sense comes from, so a learner can weigh it.
+        if (e[4]) item.appendChild(el('span', 'lookup-source', e[4]));
         list.appendChild(item);
         senses.push(e[2]);
       });
