@@ -267,3 +267,48 @@ test('in Traditional mode the word is shown as the page shows it', async () => {
   await page.evaluate(() => localStorage.setItem('gitbook-opencc-mode', 'cn'));
   await page.close();
 });
+
+// Places of the course -> what the pop-over shows: the word taken, its reading (the one the
+// ruby and the voice use there) and its first sense. Each kind: a modern compound split, a
+// loan character, a function word in two uses, a polyphone whose sense follows its reading,
+// classical senses of common characters, a surname or abbreviation entry kept behind.
+const PLACES = [
+  // [lesson, phrase, character index, word, reading, first sense, a word among the choices]
+  ['vellomiratheon-10/3043', '阡陌交通', 2, '交', 'jiāo', /cross/, '交通'],
+  ['vellomiratheon-10/3043', '无论魏晋', 1, '论', 'lùn', /let alone|speak of/, '无论'],
+  ['vellomiratheon-01/2698', '视其所以', 3, '以', 'yǐ', /with, by means of/, '所以'],
+  ['vellomiratheon-03/2768', '涂有饿莩', 0, '涂', 'tú', /road/, null],
+  ['vellomiratheon-03/2784', '兵革非不坚利', 1, '革', 'gé', /armour/, null],
+  ['vellomiratheon-03/2784', '池非不深也', 0, '池', 'chí', /moat/, null],
+  ['vellomiratheon-01/2698', '学而不思则罔', 5, '罔', 'wǎng', /bewildered/, null],
+  ['vellomiratheon-01/2698', '吾十有五而志于学', 2, '有', 'yòu', /and, plus/, null],
+  ['vellomiratheon-15/3221', '女为悦己者容', 1, '为', 'wèi', /for, on behalf of/, null],
+  ['vellomiratheon-05/2850', '以义为利', 2, '为', 'wéi', /to do|to be/, null],
+  ['vellomiratheon-03/2770', '吾何爱一牛', 2, '爱', 'ài', /begrudge/, null],
+];
+
+test('places of the course: the word taken, the reading of that place and the classical sense first', async () => {
+  let page = null;
+  let open = null;
+  const wrong = [];
+  for (const [lesson, phrase, at, word, reading, sense, choice] of PLACES) {
+    if (open !== lesson) {
+      if (page) await page.close();
+      page = await openPage(site.browser, `/vellomiratheon/${lesson}.html`);
+      open = lesson;
+    }
+    await clickCharacter(page, phrase, at);
+    const shown = await waitForWord(page, word);
+    if (shown.reading !== reading) wrong.push(`${phrase} ${word}: reading ${shown.reading}`);
+    if (!shown.firstIsCourse || !sense.test(shown.senses[0])) wrong.push(`${phrase} ${word}: first sense ${shown.senses[0]}`);
+    if (choice && !shown.choices.includes(choice)) wrong.push(`${phrase} ${word}: choices ${shown.choices.join()}`);
+    // Surnames, abbreviations and "variant of" entries never come before a real sense.
+    const firstNoise = shown.senses.findIndex((s) => /^(surname|abbr\. for|(old )?variant of)/.test(s));
+    const lastReal = shown.senses.findLastIndex((s) => !/^(surname|abbr\. for|(old )?variant of)/.test(s));
+    if (firstNoise >= 0 && firstNoise < lastReal) wrong.push(`${phrase} ${word}: ${shown.senses.join(' | ')}`);
+    await pressKey(page, 'Escape');
+    await waitClosed(page);
+  }
+  await page.close();
+  assert.deepEqual(wrong, []);
+});
