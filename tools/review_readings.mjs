@@ -1,16 +1,21 @@
 #!/usr/bin/env node
 // Lists every occurrence of a polyphonic character in the course's passages and titles
-// with the reading the reader shows and why (a table phrase, a rule, or the library's
-// modern default), so that the readings of the whole course can be reviewed.
+// with the reading the reader shows and its decision: a table phrase, a rule over the
+// context, a confirmed default (classical-reading-defaults.tsv: the modern default was
+// reviewed there and holds), or unreviewed (the default, nobody has looked at it yet);
+// each with its source. Occurrences are grouped by character and by context pattern
+// (the phrase, the rule, the confirmed entry, or for unreviewed ones the next character),
+// so that the readings of the whole course can be reviewed a pattern at a time.
 //
-// Usage: node tools/review_readings.mjs [--all] [--defaults] [--summary] [content dir]
-//   --all       every paragraph of the lessons, not only passages and titles
-//   --defaults  only the occurrences left to the modern default, grouped by character
-//   --summary   only the counts
+// Usage: node tools/review_readings.mjs [--all] [--unreviewed] [--places] [--summary] [content dir]
+//   --all         every paragraph of the lessons, not only passages and titles
+//   --unreviewed  only the groups not yet reviewed
+//   --places      every place of each group (without it: up to three examples)
+//   --summary     only the counts
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as pinyinLibrary from 'pinyin-pro';
-import { readData, readCourseLines } from '../site/pinyin/build_readings.mjs';
+import { readData, readCourseLines, readConfirmedDefaults, ruleSources, phraseSources } from '../site/pinyin/build_readings.mjs';
 import { createReadingsEngine } from '../site/pinyin/runtime/readings-engine.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -40,25 +45,91 @@ export function polyphonicTest(data) {
   };
 }
 
+// The confirmed-default entry covering the place at `index` of `text`, or null.
+function confirmedAt(confirmed, text, unitIndex, reading) {
+  for (const entry of confirmed) {
+    if (entry.reading !== reading) continue;
+    entry.pattern.lastIndex = 0;
+    for (let m; (m = entry.pattern.exec(text));) {
+      const at = m.index + m[1].length;
+      if (at === unitIndex) return entry;
+      if (at > unitIndex) break;
+      entry.pattern.lastIndex = at + 1;
+    }
+  }
+  return null;
+}
+
 export function review(contentDir, { all = false } = {}) {
   const data = readData(contentDir);
   const engine = createReadingsEngine(pinyinLibrary, data);
   const polyphonic = polyphonicTest(data);
+  const rules = ruleSources(contentDir);
+  const phrases = phraseSources(contentDir);
+  const confirmedByChar = new Map();
+  for (const entry of readConfirmedDefaults(contentDir)) {
+    const compiled = { ...entry, pattern: new RegExp(`(${entry.before})${entry.char}(?=${entry.after})`, 'gu') };
+    if (!confirmedByChar.has(entry.char)) confirmedByChar.set(entry.char, []);
+    confirmedByChar.get(entry.char).push(compiled);
+  }
   const occurrences = [];
   for (const line of readCourseLines(contentDir)) {
     if (!all && !REVIEWED_KINDS.has(line.kind)) continue;
     const entries = engine.readingsOf(line.text);
+    let unit = 0;
     entries.forEach((entry, i) => {
+      const at = unit;
+      unit += entry.text.length;
       if (!entry.reading || !polyphonic(entry.text)) return;
       const context = entries.slice(Math.max(0, i - CONTEXT), i).map((e) => e.text).join('') +
         `【${entry.text}】` + entries.slice(i + 1, i + 1 + CONTEXT).map((e) => e.text).join('');
-      const why = entry.why.kind === 'table' ? `table ${entry.why.phrase}` : entry.why.kind === 'rule' ? `rule ${entry.why.rule}` : 'default';
-      occurrences.push({ where: `${line.file}:${line.line}`, kind: line.kind, char: entry.text, reading: entry.reading, by: entry.why.kind, why, context });
+      let by;
+      let pattern;
+      let source;
+      if (entry.why.kind === 'table') {
+        by = 'table';
+        pattern = entry.why.phrase;
+        source = phrases.get(pattern);
+      } else if (entry.why.kind === 'rule') {
+        by = 'rule';
+        pattern = entry.why.rule;
+        source = rules.get(pattern);
+      } else {
+        const confirmed = confirmedAt(confirmedByChar.get(entry.text) || [], line.text, at, entry.reading);
+        by = confirmed ? 'confirmed' : 'unreviewed';
+        pattern = confirmed ? confirmed.id : `【${entry.text}】${entries[i + 1] ? entries[i + 1].text : '{end}'}`;
+        source = confirmed ? confirmed.source : '';
+      }
+      occurrences.push({ where: `${line.file}:${line.line}`, kind: line.kind, char: entry.text, reading: entry.reading,
+        by, pattern, source: source || '', context });
     });
   }
-  const counts = { occurrences: occurrences.length, table: 0, rule: 0, default: 0 };
+  const counts = { occurrences: occurrences.length, table: 0, rule: 0, confirmed: 0, unreviewed: 0 };
   for (const o of occurrences) counts[o.by]++;
   return { occurrences, counts };
+}
+
+// Occurrences grouped by character (most frequent first), then by decision and pattern.
+export function groupOccurrences(occurrences) {
+  const byChar = new Map();
+  for (const o of occurrences) {
+    if (!byChar.has(o.char)) byChar.set(o.char, new Map());
+    const groups = byChar.get(o.char);
+    const key = `${o.by}\t${o.pattern}\t${o.reading}`;
+    if (!groups.has(key)) groups.set(key, { by: o.by, pattern: o.pattern, reading: o.reading, source: o.source, places: [] });
+    groups.get(key).places.push(o);
+  }
+  return [...byChar]
+    .map(([char, groups]) => ({ char, count: [...groups.values()].reduce((n, g) => n + g.places.length, 0),
+      groups: [...groups.values()].sort((a, b) => b.places.length - a.places.length) }))
+    .sort((a, b) => b.count - a.count || (a.char < b.char ? -1 : 1));
+}
+
+export function summaryLine(counts) {
+  const share = (n) => (counts.occurrences ? ((100 * n) / counts.occurrences).toFixed(1) : '0.0');
+  return `polyphonic occurrences: ${counts.occurrences}; by table: ${counts.table} (${share(counts.table)}%), ` +
+    `by rule: ${counts.rule} (${share(counts.rule)}%), confirmed default: ${counts.confirmed} (${share(counts.confirmed)}%), ` +
+    `unreviewed: ${counts.unreviewed} (${share(counts.unreviewed)}%)`;
 }
 
 function main() {
@@ -66,23 +137,17 @@ function main() {
   const flags = new Set(args.filter((a) => a.startsWith('--')));
   const contentDir = args.find((a) => !a.startsWith('--')) || join(here, '..', 'site', 'content');
   const { occurrences, counts } = review(contentDir, { all: flags.has('--all') });
-  if (flags.has('--defaults')) {
-    const byChar = new Map();
-    for (const o of occurrences.filter((x) => x.by === 'default')) {
-      if (!byChar.has(o.char)) byChar.set(o.char, []);
-      byChar.get(o.char).push(o);
+  if (!flags.has('--summary')) {
+    const shown = flags.has('--unreviewed') ? occurrences.filter((o) => o.by === 'unreviewed') : occurrences;
+    for (const { char, count, groups } of groupOccurrences(shown)) {
+      console.log(`${char}\t${count}×`);
+      for (const g of groups) {
+        console.log(`\t${g.by}\t${g.reading}\t${g.places.length}×\t${g.pattern}\t${g.source || (g.by === 'unreviewed' ? 'NOT REVIEWED' : '')}`);
+        for (const o of flags.has('--places') ? g.places : g.places.slice(0, 3)) console.log(`\t\t${o.where}\t${o.context}`);
+      }
     }
-    for (const [ch, list] of [...byChar].sort((a, b) => b[1].length - a[1].length)) {
-      console.log(`${ch} ${list.length}× default ${[...new Set(list.map((o) => o.reading))].join('/')}`);
-      for (const o of list) console.log(`\t${o.where}\t${o.reading}\t${o.context}`);
-    }
-  } else if (!flags.has('--summary')) {
-    console.log('where\tkind\tcharacter\treading\twhy\tcontext');
-    for (const o of occurrences) console.log([o.where, o.kind, o.char, o.reading, o.why, o.context].join('\t'));
   }
-  const share = (n) => (counts.occurrences ? ((100 * n) / counts.occurrences).toFixed(1) : '0.0');
-  console.log(`polyphonic occurrences: ${counts.occurrences}; by table: ${counts.table} (${share(counts.table)}%), ` +
-    `by rule: ${counts.rule} (${share(counts.rule)}%), by default: ${counts.default} (${share(counts.default)}%)`);
+  console.log(summaryLine(counts));
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) main();

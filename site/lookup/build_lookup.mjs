@@ -23,6 +23,7 @@ const require = createRequire(import.meta.url);
 const segmenter = require('./segmenter.js');
 
 export const SENSES_FILE = 'classical-senses.tsv';
+export const GLOSSARY_FILE = 'classical-glossary.tsv';
 const HAN = /\p{Script=Han}/u;
 const HAN_WORD = /^\p{Script=Han}+$/u;
 // Longer dictionary headwords are sayings the text would rarely match whole.
@@ -58,21 +59,33 @@ export function loadCedict(nodeModules) {
   return parseCedict(require(resolve(file)));
 }
 
-// Lines: word TAB pinyin TAB senses TAB source; "#" starts a comment line.
-export function parseSenses(text) {
+// A source cut to what the pop-over shows beside a sense: the work it names, "朱熹《论语集注》".
+export function sourceTag(source) {
+  const cut = source.split(/[：:“]/)[0].replace(/·[^》]*》/, '》').replace(/卷\S*$/, '').trim();
+  return cut.length > 24 ? `${cut.slice(0, 23)}…` : cut;
+}
+
+// Lines: word TAB pinyin TAB senses TAB source; "#" starts a comment line. A fifth field
+// "split" marks a pair that a passage reads as two words (古今异义: 交通, 所以): its entry
+// explains the pair when the reader picks it, but the splitter does not keep it whole.
+// The map's `split` holds those words.
+export function parseSenses(text, file = SENSES_FILE) {
   const entries = new Map();
+  entries.split = new Set();
   text.split('\n').forEach((line, i) => {
     if (!line.trim() || line.startsWith('#')) return;
-    const [word = '', reading = '', senses = '', source = ''] = line.split('\t').map((f) => f.trim());
-    const where = `${SENSES_FILE} line ${i + 1}`;
+    const [word = '', reading = '', senses = '', source = '', mark = ''] = line.split('\t').map((f) => f.trim());
+    const where = `${file} line ${i + 1}`;
     if (!word || !senses || !source) throw new Error(`${where}: word, pinyin, senses and source are separated by tabs`);
     if (!HAN_WORD.test(word)) throw new Error(`${where}: "${word}" is not a word of Han characters`);
     const syllables = reading.split(/\s+/).filter(Boolean);
     if (syllables.length !== [...word].length) {
       throw new Error(`${where}: ${[...word].length} characters but ${syllables.length} syllables`);
     }
+    if (mark && mark !== 'split') throw new Error(`${where}: the fifth field is "split" or nothing`);
+    if (mark) entries.split.add(word);
     if (!entries.has(word)) entries.set(word, []);
-    entries.get(word).push([word, syllables.join(' '), senses, 1]);
+    entries.get(word).push([word, syllables.join(' '), senses, 1, sourceTag(source)]);
   });
   return entries;
 }
@@ -146,6 +159,11 @@ export function readCourseText(contentDir) {
   return lines;
 }
 
+// The glossary's words that no line of the course holds.
+export function unusedWords(entries, lines) {
+  return [...entries.keys()].filter((word) => !lines.some((line) => line.includes(word)));
+}
+
 // Runs of Han characters: the only text a lookup ever sees as words.
 function hanRuns(line) {
   return line.match(/\p{Script=Han}+/gu) || [];
@@ -176,6 +194,8 @@ export function buildIndex(lines, cedict, senses, unihanFor) {
   const unihan = unihanFor(wantedChars);
 
   const words = [...used].sort();
+  // Proper names (capitalised pinyin in the dictionary) stay whole in a passage.
+  const names = words.filter((w) => [...w].length > 1 && (cedict.get(w) || []).some((e) => /^\p{Lu}/u.test(e[1])));
   const entries = {};
   for (const word of words) entries[word] = [...(senses.get(word) || []), ...(cedict.get(word) || [])];
   const chars = {};
@@ -183,13 +203,14 @@ export function buildIndex(lines, cedict, senses, unihanFor) {
     const c = unihan.get(ch);
     if (c) chars[ch] = [c.readings.join(' '), c.definition, c.traditional];
   }
-  return { words, course: [...senses.keys()].sort(), entries, chars };
+  const split = senses.split || new Set();
+  return { words, course: [...senses.keys()].filter((w) => !split.has(w)).sort(), names, entries, chars };
 }
 
 // Splits every line as the page does and counts what has an entry. A character "has an
 // entry" when a word holding it does, or Unihan describes it.
 export function coverageOf(lines, index) {
-  const lexicon = segmenter.makeLexicon(index.words, index.course);
+  const lexicon = segmenter.makeLexicon(index.words, index.course, index.names);
   const hasWord = (w) => Object.prototype.hasOwnProperty.call(index.entries, w);
   const hasChar = (c) => Object.prototype.hasOwnProperty.call(index.chars, c);
   const words = new Map();
@@ -249,7 +270,7 @@ export function indexFiles(index) {
   const shards = Array.from({ length: SHARDS }, () => ({ entries: {}, chars: {} }));
   for (const [word, list] of Object.entries(index.entries)) shards[shardOf(word)].entries[word] = list;
   for (const [ch, data] of Object.entries(index.chars)) shards[shardOf(ch)].chars[ch] = data;
-  const files = { 'words.json': JSON.stringify({ words: index.words, course: index.course }) };
+  const files = { 'words.json': JSON.stringify({ words: index.words, course: index.course, names: index.names || [] }) };
   shards.forEach((shard, i) => { files[shardFileName(i)] = JSON.stringify(shard); });
   return files;
 }
@@ -294,6 +315,12 @@ function main() {
   try {
     const lines = readCourseText(contentDir);
     const senses = parseSenses(readFileSync(join(contentDir, SENSES_FILE), 'utf8'));
+    const glossaryPath = join(contentDir, GLOSSARY_FILE);
+    const glossary = parseSenses(existsSync(glossaryPath) ? readFileSync(glossaryPath, 'utf8') : '', GLOSSARY_FILE);
+    const unused = unusedWords(glossary, lines);
+    if (unused.length) throw new Error(`${GLOSSARY_FILE}: not used by the course: ${unused.join(' ')}`);
+    for (const [word, list] of glossary) senses.set(word, [...(senses.get(word) || []), ...list]);
+    for (const word of glossary.split) senses.split.add(word);
     const index = buildIndex(lines, loadCedict(nodeModules), senses, (wanted) => loadUnihan(unihanDir, wanted));
     const coverage = coverageOf(lines, index);
     const report = coverageReport(coverage);

@@ -4,7 +4,9 @@
 // from the content folder's classical-readings.tsv (phrases) and
 // classical-reading-rules.tsv (a character in a context). The build stops on an entry
 // whose phrase or rule no longer occurs in the course, or whose reading no dictionary of
-// the Unicode Han database records for that character.
+// the Unicode Han database records for that character. classical-reading-defaults.tsv
+// (places where the modern default was reviewed and holds) is checked the same way but
+// is not sent to the page: only the review tool reads it.
 // Usage: node build_readings.mjs <content dir> <site dir>
 import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import { join, dirname } from 'node:path';
@@ -15,12 +17,13 @@ import { loadUnihanReadings } from './unihan.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 export const READINGS_FILE = 'classical-readings.tsv';
 export const RULES_FILE = 'classical-reading-rules.tsv';
+export const DEFAULTS_FILE = 'classical-reading-defaults.tsv';
 const HAN = /\p{Script=Han}/u;
 
 // Shorthands of the rules' contexts.
 const CONTEXT_WORDS = {
   '{end}': '(?:[，。；：！？、”’」』）…—]|$)',
-  '{start}': '(?:^|[，。；：！？、“‘「『（]|\\s)',
+  '{start}': '(?:^|[，。；：！？、“‘「『（]|[。！？][”’」』]|\\s)',
   '{han}': '\\p{Script=Han}',
 };
 
@@ -59,9 +62,9 @@ export function parseReadings(text) {
 // Lines: context TAB reading TAB source. The context is the character in 【】 with
 // what must stand before and after it, as regular expressions with the shorthands
 // {end} (punctuation or the end of the text), {start} and {han}: 则【见】{end}.
-export function parseRules(text) {
+export function parseRules(text, file = RULES_FILE) {
   const rules = [];
-  tsvLines(text, RULES_FILE, 3, ([context, reading], where) => {
+  tsvLines(text, file, 3, ([context, reading, source], where) => {
     const m = /^(.*)【(.)】(.*)$/u.exec(context);
     if (!m) throw new Error(`${where}: the context marks one character with 【】`);
     const expand = (part) => part.replace(/\{\w+\}/g, (word) => {
@@ -69,13 +72,17 @@ export function parseRules(text) {
       return CONTEXT_WORDS[word];
     });
     const rule = { id: context, char: m[2], reading, before: expand(m[1]), after: expand(m[3]) };
+    if (file !== RULES_FILE) rule.source = source;
     try {
       new RegExp(`(${rule.before})${rule.char}(?=${rule.after})`, 'u');
     } catch (e) {
       throw new Error(`${where}: ${e.message}`);
     }
     if (/\s/.test(reading)) throw new Error(`${where}: a rule gives one syllable`);
-    if (rules.some((r) => r.id === context)) throw new Error(`${where}: "${context}" is listed twice`);
+    // A confirmed default may list one context for each reading the default gives there.
+    if (rules.some((r) => r.id === context && (file === RULES_FILE || r.reading === reading))) {
+      throw new Error(`${where}: "${context}" is listed twice`);
+    }
     rules.push(rule);
   });
   return rules;
@@ -83,6 +90,29 @@ export function parseRules(text) {
 
 export function readReadings(contentDir) {
   return parseReadings(readFileSync(join(contentDir, READINGS_FILE), 'utf8'));
+}
+
+// Confirmed defaults: lines like the rules' (context TAB reading TAB source), each saying
+// that where its context matches and the modern default gives that reading, the default
+// was reviewed and is the classical reading too. Read by the review tool and the build check.
+export function readConfirmedDefaults(contentDir) {
+  const path = join(contentDir, DEFAULTS_FILE);
+  return existsSync(path) ? parseRules(readFileSync(path, 'utf8'), DEFAULTS_FILE) : [];
+}
+
+// The sources of the rules, by rule id, for the review tool (the page does not need them).
+export function ruleSources(contentDir) {
+  const sources = new Map();
+  const path = join(contentDir, RULES_FILE);
+  if (!existsSync(path)) return sources;
+  tsvLines(readFileSync(path, 'utf8'), RULES_FILE, 3, ([context, , source]) => sources.set(context, source));
+  return sources;
+}
+
+export function phraseSources(contentDir) {
+  const sources = new Map();
+  tsvLines(readFileSync(join(contentDir, READINGS_FILE), 'utf8'), READINGS_FILE, 3, ([phrase, , source]) => sources.set(phrase, source));
+  return sources;
 }
 
 export function readData(contentDir) {
@@ -122,7 +152,7 @@ export function readCourseLines(contentDir) {
 }
 
 // Entries that no longer apply anywhere in the course, as messages.
-export function staleEntries(data, lines) {
+export function staleEntries(data, lines, confirmed = []) {
   const texts = lines.map((l) => l.text);
   const stale = [];
   for (const phrase of Object.keys(data.phrases)) {
@@ -132,11 +162,15 @@ export function staleEntries(data, lines) {
     const pattern = new RegExp(`(${rule.before})${rule.char}(?=${rule.after})`, 'u');
     if (!texts.some((t) => pattern.test(t))) stale.push(`${RULES_FILE}: "${rule.id}" no longer matches the course`);
   }
+  for (const rule of confirmed) {
+    const pattern = new RegExp(`(${rule.before})${rule.char}(?=${rule.after})`, 'u');
+    if (!texts.some((t) => pattern.test(t))) stale.push(`${DEFAULTS_FILE}: "${rule.id}" no longer matches the course`);
+  }
   return stale;
 }
 
 // Readings that no dictionary records for their character, as messages.
-export function unattestedReadings(data, unihan) {
+export function unattestedReadings(data, unihan, confirmed = []) {
   const wrong = [];
   const check = (ch, reading, where) => {
     if (!HAN.test(ch)) return;
@@ -148,6 +182,7 @@ export function unattestedReadings(data, unihan) {
     [...phrase].forEach((ch, i) => check(ch, syllables[i], `${READINGS_FILE} "${phrase}"`));
   }
   for (const rule of data.rules) check(rule.char, rule.reading, `${RULES_FILE} "${rule.id}"`);
+  for (const rule of confirmed) check(rule.char, rule.reading, `${DEFAULTS_FILE} "${rule.id}"`);
   return wrong;
 }
 
@@ -160,7 +195,9 @@ function main() {
   let data;
   try {
     data = readData(contentDir);
-    const problems = [...staleEntries(data, readCourseLines(contentDir)), ...unattestedReadings(data, loadUnihanReadings())];
+    const confirmed = readConfirmedDefaults(contentDir);
+    const problems = [...staleEntries(data, readCourseLines(contentDir), confirmed),
+      ...unattestedReadings(data, loadUnihanReadings(), confirmed)];
     if (problems.length) throw new Error(problems.join('\n'));
   } catch (e) {
     console.error(`build_readings.mjs: ${e.message}`);

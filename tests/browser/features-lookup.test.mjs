@@ -4,6 +4,7 @@
 // behaviour; the pop-over stays inside the window at any size; Traditional text works.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { useSiteBrowser, openPage, pressKey, countNavigations, siteUrl } from './harness.mjs';
 
 const LESSON = '/vellomiratheon/vellomiratheon-01/2696.html';
@@ -15,11 +16,12 @@ const settle = (page) => page.evaluate(() => new Promise((resolve) => requestAni
 
 // The centre of the character `at` of the first occurrence of `phrase` in the text blocks,
 // brought into view; measured again until the layout holds still (fonts, reflow).
-async function characterPoint(page, phrase, at) {
+async function characterPoint(page, phrase, at, selector = '.markdown-section h1, .markdown-section h2, .markdown-section p') {
   await page.evaluate(() => document.fonts.ready);
-  const measure = () => page.evaluate(([phrase, at]) => {
-    const blocks = [...document.querySelectorAll('.markdown-section h1, .markdown-section h2, .markdown-section p')];
+  const measure = () => page.evaluate(([phrase, at, selector]) => {
+    const blocks = [...document.querySelectorAll(selector)];
     const block = blocks.find((e) => e.textContent.includes(phrase));
+    if (!block) return null;
     const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const i = node.nodeValue.indexOf(phrase);
@@ -39,7 +41,7 @@ async function characterPoint(page, phrase, at) {
       return { x, y, reachable: !!hit && block.contains(hit) };
     }
     return null;
-  }, [phrase, at]);
+  }, [phrase, at, selector]);
   let point = await measure();
   for (let tries = 0; tries < 100; tries++) {
     await settle(page);
@@ -51,8 +53,8 @@ async function characterPoint(page, phrase, at) {
   return point;
 }
 
-async function clickCharacter(page, phrase, at) {
-  const point = await characterPoint(page, phrase, at);
+async function clickCharacter(page, phrase, at, selector) {
+  const point = await characterPoint(page, phrase, at, selector);
   await page.mouse.click(point.x, point.y);
   return point;
 }
@@ -266,4 +268,94 @@ test('in Traditional mode the word is shown as the page shows it', async () => {
   assert.deepEqual(state.chars, ['千', '乘', '之', '國']);
   await page.evaluate(() => localStorage.setItem('gitbook-opencc-mode', 'cn'));
   await page.close();
+});
+
+// Places of the course -> what the pop-over shows: the word taken, its reading (the one the
+// ruby and the voice use there) and its first sense. Each kind: a modern compound split, a
+// loan character, a function word in two uses, a polyphone whose sense follows its reading,
+// classical senses of common characters, a surname or abbreviation entry kept behind.
+const PLACES = [
+  // [lesson, phrase, character index, word, reading, first sense, a word among the choices]
+  ['vellomiratheon-10/3043', '阡陌交通', 2, '交', 'jiāo', /cross/, '交通'],
+  ['vellomiratheon-10/3043', '无论魏晋', 1, '论', 'lùn', /let alone|speak of/, '无论'],
+  ['vellomiratheon-01/2698', '视其所以', 3, '以', 'yǐ', /with, by means of/, '所以'],
+  ['vellomiratheon-03/2768', '涂有饿莩', 0, '涂', 'tú', /road/, null],
+  ['vellomiratheon-03/2784', '兵革非不坚利', 1, '革', 'gé', /armour/, null],
+  ['vellomiratheon-03/2784', '池非不深也', 0, '池', 'chí', /moat/, null],
+  ['vellomiratheon-01/2698', '学而不思则罔', 5, '罔', 'wǎng', /bewildered/, null],
+  ['vellomiratheon-01/2698', '吾十有五而志于学', 2, '有', 'yòu', /and, plus/, null],
+  ['vellomiratheon-15/3221', '女为悦己者容', 1, '为', 'wèi', /for, on behalf of/, null],
+  ['vellomiratheon-05/2850', '以义为利', 2, '为', 'wéi', /to do|to be/, null],
+  ['vellomiratheon-03/2770', '吾何爱一牛', 2, '爱', 'ài', /begrudge/, null],
+];
+
+test('places of the course: the word taken, the reading of that place and the classical sense first', async () => {
+  let page = null;
+  let open = null;
+  const wrong = [];
+  for (const [lesson, phrase, at, word, reading, sense, choice] of PLACES) {
+    if (open !== lesson) {
+      if (page) await page.close();
+      page = await openPage(site.browser, `/vellomiratheon/${lesson}.html`);
+      open = lesson;
+    }
+    await clickCharacter(page, phrase, at);
+    const shown = await waitForWord(page, word);
+    if (shown.reading !== reading) wrong.push(`${phrase} ${word}: reading ${shown.reading}`);
+    if (!shown.firstIsCourse || !sense.test(shown.senses[0])) wrong.push(`${phrase} ${word}: first sense ${shown.senses[0]}`);
+    if (choice && !shown.choices.includes(choice)) wrong.push(`${phrase} ${word}: choices ${shown.choices.join()}`);
+    // Surnames, abbreviations and "variant of" entries never come before a real sense.
+    const firstNoise = shown.senses.findIndex((s) => /^(surname|abbr\. for|(old )?variant of)/.test(s));
+    const lastReal = shown.senses.findLastIndex((s) => !/^(surname|abbr\. for|(old )?variant of)/.test(s));
+    if (firstNoise >= 0 && firstNoise < lastReal) wrong.push(`${phrase} ${word}: ${shown.senses.join(' | ')}`);
+    await pressKey(page, 'Escape');
+    await waitClosed(page);
+  }
+  await page.close();
+  assert.deepEqual(wrong, []);
+});
+
+// A sample of hard places over the fifteen volumes (classical senses, loan characters,
+// function words, polyphones), clicked in the passages: the share whose reading is the
+// classical one, and whose classical sense is among the first three senses shown.
+const SAMPLE = readFileSync(new URL('./classical-lookup-sample.tsv', import.meta.url), 'utf8')
+  .split('\n').filter((l) => l && !l.startsWith('#')).map((l) => l.split('\t'));
+const PASSAGES = '.markdown-section p.has-vivid-cyan-blue-color';
+
+test('a sample of hard places: the classical reading and a classical sense among the first three', async (t) => {
+  assert.ok(SAMPLE.length >= 60);
+  assert.equal(new Set(SAMPLE.map(([lesson]) => lesson.split('/')[0])).size, 15);
+  let page = null;
+  let open = null;
+  const readingMissed = [];
+  const senseMissed = [];
+  for (const [lesson, place, reading, sense, source] of SAMPLE) {
+    assert.ok(source, place);
+    if (open !== lesson) {
+      if (page) await page.close();
+      page = await openPage(site.browser, `/vellomiratheon/${lesson}.html`);
+      open = lesson;
+    }
+    const phrase = place.replace(/[【】]/g, '');
+    const at = place.indexOf('【');
+    const ch = place[at + 1];
+    await clickCharacter(page, phrase, at, PASSAGES);
+    let shown = await page.waitForFunction(() => document.querySelector('.lookup-popover .lookup-word'), null, { timeout: 15000 })
+      .then(() => popover(page));
+    // The character's own entry: the pop-over may have taken a longer word.
+    if (shown.word !== ch) {
+      await page.locator('.lookup-choice', { hasText: new RegExp(`^${ch}$`) }).first().click();
+      shown = await waitForWord(page, ch);
+    }
+    if (shown.reading !== reading) readingMissed.push(`${place}: ${shown.reading}`);
+    if (!shown.senses.slice(0, 3).some((s) => new RegExp(sense).test(s))) senseMissed.push(`${place}: ${shown.senses.slice(0, 3).join(' | ')}`);
+    await pressKey(page, 'Escape');
+    await waitClosed(page);
+  }
+  await page.close();
+  t.diagnostic(`classical reading: ${SAMPLE.length - readingMissed.length}/${SAMPLE.length}; ` +
+    `classical sense in the first three: ${SAMPLE.length - senseMissed.length}/${SAMPLE.length}`);
+  for (const miss of [...readingMissed, ...senseMissed]) t.diagnostic(`missed ${miss}`);
+  assert.ok(readingMissed.length <= SAMPLE.length * 0.05, readingMissed.join('\n'));
+  assert.ok(senseMissed.length <= SAMPLE.length * 0.1, senseMissed.join('\n'));
 });

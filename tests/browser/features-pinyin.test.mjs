@@ -209,6 +209,10 @@ const CLASSICAL = [
   // modern defaults outside those contexts
   ['不亦【乐】乎', 'lè'], ['【与】朋友交', 'yǔ'], ['【见】贤思齐焉', 'jiàn'], ['【曾】经沧海难为水', 'céng'],
   ['弟子入则孝，出则弟', 'tì'], ['大【夫】', 'fū'], ['树【叶】', 'yè'], ['【朝】廷', 'cháo'],
+  // rules over the grammar of the context, and places of the same characters they leave alone
+  ['吾十【有】五而志于学', 'yòu'], ['【有】朋自远方来', 'yǒu'], ['女【为】悦己者容', 'wèi'], ['【为】政以德', 'wéi'],
+  ['皋【陶】为士', 'yáo'], ['【长】幼有序', 'zhǎng'], ['道阻且【长】', 'cháng'], ['父【没】，观其行', 'mò'],
+  ['发而皆【中】节', 'zhòng'], ['【中】心如醉', 'zhōng'], ['吾其【被】发左衽矣', 'pī'], ['【从】者见之', 'zòng'],
 ];
 
 // The engine's reading of each case's marked character, as the page computes it.
@@ -241,8 +245,8 @@ test('classical readings by phrase and by rule, in Simplified and after the scri
   const pairs = await rubyPairs(page);
   const inRuby = [['曾子曰', 'zēng zǐ yuē'], ['吾日三省吾身', 'wú rì sān xǐng wú shēn'], ['鮮矣仁', 'xiǎn yǐ rén'], ['其為仁之本與', 'qí wéi rén zhī běn yú'], ['不亦說乎', 'bù yì yuè hū']];
   for (const [phrase, reading] of inRuby) assert.equal(readingsOfPhrase(pairs, phrase), reading, phrase);
-  const traditional = ['【葉】公問政', '知者【樂】水', '天下有道則【見】', '【惡】不仁者', '子路不【說】'];
-  assert.deepEqual(await pageReadings(page, traditional), ['shè', 'yào', 'xiàn', 'wù', 'yuè']);
+  const traditional = ['【葉】公問政', '知者【樂】水', '天下有道則【見】', '【惡】不仁者', '子路不【說】', '吾十【有】五而志於學', '女【為】悅己者容', '【長】幼有序'];
+  assert.deepEqual(await pageReadings(page, traditional), ['shè', 'yào', 'xiàn', 'wù', 'yuè', 'yòu', 'wèi', 'zhǎng']);
 
   await page.click('.opencc-btn');
   await page.waitForFunction(() => document.querySelector('.markdown-section h1').textContent.includes('学'), null, { timeout: 30000 });

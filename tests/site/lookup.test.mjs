@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { CREDITS_PAGE, attr, find, findAll, hasClass, listFiles, sectionOf, siteDir, siteSource, text } from './site_fixture.mjs';
-import { coverageOf, parseSenses, readCourseText } from '../../site/lookup/build_lookup.mjs';
+import { coverageOf, parseSenses, readCourseText, sourceTag, unusedWords, GLOSSARY_FILE } from '../../site/lookup/build_lookup.mjs';
 
 const require = createRequire(import.meta.url);
 const segmenter = require('../../site/lookup/segmenter.js');
@@ -18,7 +18,7 @@ const parse5 = createRequire(join(nodeModules, 'noop.js'))('parse5');
 const OpenCC = createRequire(join(nodeModules, 'noop.js'))('opencc-js');
 const readJson = (path) => JSON.parse(readFileSync(join(siteDir, path), 'utf8'));
 
-const { words, course } = readJson('lookup/words.json');
+const { words, course, names } = readJson('lookup/words.json');
 const lexicon = segmenter.makeLexicon(words, course);
 const split = (sentence) => segmenter.segment(lexicon, sentence).map((s) => s.text).join('/');
 
@@ -48,6 +48,28 @@ test('classical sentences split into the words the course reads', () => {
     ['AB 1', 'A/B/ /1'],
   ];
   for (const [sentence, expected] of cases) assert.equal(split(sentence), expected, sentence);
+});
+
+// In a passage a modern compound is two words; the course's words and names stay whole;
+// the compound is still among the words around the character.
+test('passages split as classical text: modern compounds into characters, names and course words whole', () => {
+  const classical = segmenter.makeLexicon(words, course, names);
+  const passage = (sentence) => segmenter.segment(classical, sentence, true).map((s) => s.text).join('/');
+  const cases = [
+    ['阡陌交通，鸡犬相闻', '阡/陌/交/通/，/鸡/犬/相/闻', '阡/陌/交通/，/鸡/犬/相/闻'],
+    ['无论魏晋', '无/论/魏晋', '无论/魏晋'],
+    ['视其所以，观其所由', '视/其/所/以/，/观/其/所/由', null],
+    ['妻子离散', '妻/子/离/散', null],
+    ['孟子见梁惠王', '孟子/见/梁/惠/王', null],
+    ['道千乘之国', '道/千乘之国', '道/千乘之国'],
+    ['天下有道则见', '天下/有/道/则/见', '天下/有道/则/见'],
+  ];
+  for (const [sentence, classicalSplit, modernSplit] of cases) {
+    assert.equal(passage(sentence), classicalSplit, sentence);
+    if (modernSplit) assert.equal(segmenter.segment(classical, sentence).map((s) => s.text).join('/'), modernSplit, sentence);
+  }
+  assert.ok(segmenter.wordsCovering(classical, '阡陌交通', 2).some((w) => w.text === '交通'));
+  assert.ok(names.includes('孟子') && !names.includes('交通'));
 });
 
 test('Traditional text splits like the Simplified it came from, character for character', () => {
@@ -80,13 +102,26 @@ test('the words around a character, shortest first, for stepping between them', 
 test('the senses file: one syllable per character and a source per entry; the course file reads', () => {
   const file = parseSenses(readFileSync(join(siteSource, 'content', 'classical-senses.tsv'), 'utf8'));
   assert.ok(file.has('千乘之国') && file.has('不亦说乎'));
-  assert.deepEqual(parseSenses('# note\n\n礼乐\tlǐ  yuè\trites and music\t某书\n').get('礼乐'), [['礼乐', 'lǐ yuè', 'rites and music', 1]]);
+  assert.deepEqual(parseSenses('# note\n\n礼乐\tlǐ  yuè\trites and music\t某书\n').get('礼乐'), [['礼乐', 'lǐ yuè', 'rites and music', 1, '某书']]);
+  assert.equal(sourceTag('朱熹《论语集注·学而》“为人谋”：“为，去声。”'), '朱熹《论语集注》');
   const errors = [
     ['礼乐\tlǐ\trites\t某书', /line 1: 2 characters but 1 syllables/],
     ['礼乐\tlǐ yuè\trites', /line 1: word, pinyin, senses and source/],
     ['礼 乐\tlǐ yuè\trites\t某书', /line 1: "礼 乐" is not a word of Han characters/],
   ];
   for (const [line, message] of errors) assert.throws(() => parseSenses(line), message, line);
+});
+
+test('the glossary: a source per entry, only words the course uses, shown first with its source', () => {
+  const glossary = parseSenses(readFileSync(join(siteSource, 'content', GLOSSARY_FILE), 'utf8'), GLOSSARY_FILE);
+  assert.ok(glossary.has('之') && glossary.has('涂') && glossary.has('革'));
+  assert.deepEqual(unusedWords(glossary, readCourseText(join(siteSource, 'content'))), []);
+  assert.deepEqual(unusedWords(new Map([['电脑', []], ['之', []]]), ['学而时习之']), ['电脑']);
+  assert.throws(() => parseSenses('涂\ttú\troad', GLOSSARY_FILE), /classical-glossary.tsv line 1: word, pinyin, senses and source/);
+  const shard = readJson(`lookup/entries-${String('涂'.codePointAt(0) % 32).padStart(2, '0')}.json`);
+  const [first] = shard.entries['涂'];
+  assert.deepEqual([first[1], first[3], first[4]], ['tú', 1, '朱熹《孟子集注》']);
+  assert.match(first[2], /road/);
 });
 
 test('the built dictionary holds the course words with their classical senses first', () => {

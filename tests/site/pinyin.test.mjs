@@ -8,7 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import * as pinyinLibrary from 'pinyin-pro';
 import { siteDir, siteSource } from './site_fixture.mjs';
-import { parseReadings, parseRules, readData } from '../../site/pinyin/build_readings.mjs';
+import { parseReadings, parseRules, readData, readCourseLines, readConfirmedDefaults, staleEntries, DEFAULTS_FILE } from '../../site/pinyin/build_readings.mjs';
+import { review, groupOccurrences, summaryLine } from '../../tools/review_readings.mjs';
 import { createReadingsEngine, toneNumbered } from '../../site/pinyin/runtime/readings-engine.js';
 import { PhraseIndex } from '../../site/search/runtime/phrase-index.js';
 import { PinyinIndex, pinyinLetters, excerptForSyllables } from '../../site/search/runtime/pinyin-match.js';
@@ -179,4 +180,86 @@ test('a pinyin result marks the matched characters in its excerpt and day sub-re
   assert.equal(data.url, '/a.html');
   assert.match(data.excerpt, /<mark>学而时习之<\/mark>/);
   assert.deepEqual(data.sub_results.map((s) => s.url), ['/a.html#a1']);
+});
+
+// The course's rules at work on its own text: places where a rule must apply, and places
+// of the same character where it must not.
+test('the course rules: where each applies and where it must not', () => {
+  const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
+  const cases = [
+    // [text, character index, reading]
+    ['吾十有五而志于学', 2, 'yòu'], ['有朋自远方来', 0, 'yǒu'], ['十有二年', 1, 'yòu'], ['有五人焉', 0, 'yǒu'],
+    ['驾我乘马', 2, 'shèng'], ['乘肥马', 0, 'chéng'],
+    ['少者怀之', 0, 'shào'], ['寡助之至，亲戚畔之，少矣', 10, 'shǎo'],
+    ['长幼有序', 0, 'zhǎng'], ['为长者折枝', 1, 'zhǎng'], ['道阻且长', 3, 'cháng'],
+    ['人不间于其父母', 2, 'jiàn'], ['山间之朝暮也', 1, 'jiān'],
+    ['发而皆中节', 3, 'zhòng'], ['中心如醉', 0, 'zhōng'],
+    ['朝搴阰之木兰兮，夕揽洲之宿莽', 0, 'zhāo'], ['夕归次于穷石兮，朝濯发乎洧盘', 8, 'zhāo'], ['诸侯朝于天子', 2, 'cháo'],
+    ['将仲子兮', 0, 'qiāng'], ['季氏将伐颛臾', 2, 'jiāng'],
+    ['今由与求也相夫子', 5, 'xiàng'], ['相鼠有皮', 0, 'xiàng'], ['兄弟相爱', 2, 'xiāng'],
+    ['予忖度之', 2, 'duó'], ['不知其度', 3, 'dù'],
+    ['传不习乎', 0, 'chuán'], ['腐刑极矣！传曰', 5, 'zhuàn'],
+    ['吾其被发左衽矣', 2, 'pī'], ['身被疾而不闲兮', 1, 'bèi'],
+    ['从者见之', 0, 'zòng'], ['溯洄从之', 2, 'cóng'],
+    ['耳属于垣', 1, 'zhǔ'],
+    ['父没，观其行', 1, 'mò'], ['没有人', 0, 'méi'],
+    ['此率兽而食人也', 1, 'shuài'],
+    ['雷开阿顺', 2, 'ē'],
+    ['大都不过参国之一', 4, 'sān'], ['参差荇菜', 0, 'cēn'],
+    ['以千金为鲁连寿', 3, 'wèi'], ['女为悦己者容', 1, 'wèi'], ['为政以德', 0, 'wéi'],
+    ['与夫一种磊块不平之气', 1, 'fú'], ['有鄙夫问于我', 2, 'fū'], ['矧可射思！’夫微之显', 6, 'fú'],
+    ['尔何曾比予于管仲', 2, 'zēng'], ['何曾梦觉', 1, 'céng'],
+    ['皋陶为士', 1, 'yáo'], ['陶渊明', 0, 'táo'],
+  ];
+  for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
+});
+
+// The share of a hand-made sample of places over all fifteen volumes that shows the
+// classical reading; the second part was drawn at random before the rules were written.
+test('a sample of places over the fifteen volumes is read the classical way', () => {
+  const contentDir = join(siteSource, 'content');
+  const engine = createReadingsEngine(pinyinLibrary, readData(contentDir));
+  const lines = readCourseLines(contentDir);
+  const sample = readFileSync(new URL('./classical-reading-sample.tsv', import.meta.url), 'utf8')
+    .split('\n').filter((l) => l && !l.startsWith('#')).map((l) => l.split('\t'));
+  assert.ok(sample.length >= 100);
+  assert.equal(new Set(sample.map(([file]) => file.split('/')[0])).size, 15);
+  const missed = [];
+  for (const [file, place, reading, source] of sample) {
+    assert.ok(source, place);
+    const bare = place.replace(/[【】]/g, '');
+    const line = lines.find((l) => l.file === file && l.text.includes(bare));
+    assert.ok(line, `${file}: ${place} not found`);
+    const at = [...line.text.slice(0, line.text.indexOf(bare))].length + [...place.slice(0, place.indexOf('【'))].length;
+    const got = engine.readingsOf(line.text)[at].reading;
+    if (got !== reading) missed.push(`${file} ${place}: ${got}, not ${reading}`);
+  }
+  assert.ok(missed.length <= sample.length * 0.05, missed.join('\n'));
+});
+
+test('confirmed defaults: one entry a reading, checked like the rules, never sent to the page', () => {
+  const entries = parseRules('【长】\tcháng\t甲\n【长】\tzhǎng\t乙\n', DEFAULTS_FILE);
+  assert.deepEqual(entries.map((e) => [e.reading, e.source]), [['cháng', '甲'], ['zhǎng', '乙']]);
+  assert.throws(() => parseRules('【长】\tcháng\t甲\n【长】\tcháng\t乙\n', DEFAULTS_FILE), /line 2: .* listed twice/);
+  assert.throws(() => parseRules('【长】\tcháng\n', DEFAULTS_FILE), /line 1: 3 fields/);
+  const data = readData(join(siteSource, 'content'));
+  const lines = readCourseLines(join(siteSource, 'content'));
+  assert.deepEqual(staleEntries(data, lines, readConfirmedDefaults(join(siteSource, 'content'))), []);
+  assert.match(staleEntries(data, lines, parseRules('【长】(?=颈鸟喙)\tcháng\t甲\n', DEFAULTS_FILE))[0],
+    /classical-reading-defaults.tsv: "【长】\(\?=颈鸟喙\)" no longer matches the course/);
+  assert.ok(!('confirmed' in readJson('pinyin/readings.json')));
+});
+
+test('the review tool: every polyphone of the passages decided, grouped by character and pattern', () => {
+  const { occurrences, counts } = review(join(siteSource, 'content'));
+  assert.equal(counts.occurrences, counts.table + counts.rule + counts.confirmed + counts.unreviewed);
+  assert.ok(counts.unreviewed <= counts.occurrences * 0.01, summaryLine(counts));
+  const place = occurrences.find((o) => o.context.includes('吾十【有】五'));
+  assert.deepEqual([place.by, place.reading], ['rule', 'yòu']);
+  assert.match(place.source, /汉语大字典/);
+  for (const o of occurrences) if (o.by !== 'unreviewed') assert.ok(o.source, `${o.where} ${o.context}`);
+  const groups = groupOccurrences(occurrences);
+  const you = groups.find((g) => g.char === '有');
+  assert.equal(you.count, occurrences.filter((o) => o.char === '有').length);
+  assert.ok(you.groups.some((g) => g.by === 'confirmed' && g.reading === 'yǒu'));
 });

@@ -113,9 +113,12 @@ export function createReadingsEngine(library, data) {
     const readings = defaults(text, chars);
     const why = readings.map((r) => (r ? { kind: 'default' } : null));
 
-    if (rules.length && chars.some((ch) => ruleChars.has(ch))) {
+    const present = new Set(chars.filter((ch) => ruleChars.has(ch)));
+    if (present.size) {
       const index = charIndexOf(text, chars);
       for (const rule of rules) {
+        // Most rules name a character this text does not have: no pattern to run.
+        if (!present.has(rule.char)) continue;
         rule.pattern.lastIndex = 0;
         for (let m; (m = rule.pattern.exec(text));) {
           const i = index.get(m.index + m[1].length);

@@ -24,6 +24,8 @@
   var HAN = /\p{Script=Han}/u;
   var SHARDS = 32;
   var DATA = '/lookup/';
+  // The course's passages (诵读经文) are split as classical text.
+  var PASSAGE_CLASS = 'has-vivid-cyan-blue-color';
 
   var enabled = true;
   var popover = null;   // the open pop-over element
@@ -55,7 +57,7 @@
       var splitter = window.vellomiraSegmenter ? Promise.resolve() : loadPageScript(DATA + 'segmenter.js');
       base = Promise.all([splitter, fetchJson(DATA + 'words.json'), window.vellomiraReadings.load()]).then(function (loaded) {
         var words = loaded[1];
-        return { lexicon: window.vellomiraSegmenter.makeLexicon(words.words, words.course), readings: loaded[2] };
+        return { lexicon: window.vellomiraSegmenter.makeLexicon(words.words, words.course, words.names), readings: loaded[2] };
       });
       base.catch(function (err) {
         console.error(err);
@@ -167,24 +169,29 @@
   var analyses = new Map();
   var MAX_ANALYSES = 400;
 
-  function analysed(shown, loaded) {
-    var known = analyses.get(shown);
+  function isPassage(block) {
+    return !!(block.classList && block.classList.contains(PASSAGE_CLASS));
+  }
+
+  function analysed(shown, loaded, passage) {
+    var key = (passage ? 'p' : 't') + shown;
+    var known = analyses.get(key);
     if (known) return known;
     var simplified = Array.from(simplifiedPageText(shown));
     known = {
       simplified: simplified,
-      segments: window.vellomiraSegmenter.segment(loaded.lexicon, simplified.join('')),
+      segments: window.vellomiraSegmenter.segment(loaded.lexicon, simplified.join(''), passage),
       readings: loaded.readings.readingsOf(shown)
     };
     if (analyses.size >= MAX_ANALYSES) analyses.clear();
-    analyses.set(shown, known);
+    analyses.set(key, known);
     return known;
   }
 
   // The block's text split into words, and the readings of the whole block (so a reading
   // that depends on its phrase applies).
   function describeBlock(block, slots, loaded) {
-    var words = analysed(textOfSlots(slots, 0, slots.length), loaded);
+    var words = analysed(textOfSlots(slots, 0, slots.length), loaded, isPassage(block));
     return { block: block, slots: slots, simplified: words.simplified, segments: words.segments, readings: words.readings,
       lexicon: loaded.lexicon };
   }
@@ -227,7 +234,7 @@
             var slots = slotsOf(block);
             // A word's entries sit in its first character's shard, so the characters' shards
             // hold every word of the paragraph too.
-            analysed(textOfSlots(slots, 0, slots.length), loaded).simplified.forEach(function (ch) {
+            analysed(textOfSlots(slots, 0, slots.length), loaded, isPassage(block)).simplified.forEach(function (ch) {
               if (HAN.test(ch)) wanted[shardOf(ch)] = true;
             });
             next();
@@ -284,14 +291,28 @@
     return (reading || '').toLowerCase().replace(/\s+/g, '');
   }
 
+  // A general dictionary entry that only names, abbreviates or points elsewhere: a surname,
+  // "abbr. for Israel", "old variant of 以". Never shown before a real sense.
+  var NOISE = /^(surname |abbr\. for |(old |archaic |ancient )?variant of |see |used in |\(old\) variant of )/i;
+
+  function isNoise(e, word) {
+    if (e[3]) return false;
+    var senses = e[2].split(' / ');
+    return senses.every(function (x) { return NOISE.test(x); }) || (Array.from(word).length === 1 && /^\p{Lu}/u.test(e[1]));
+  }
+
   // Entries whose reading is the one the text has here first; the course's own before the
-  // general dictionary's among equals (the list keeps that order).
-  function ordered(entries, reading) {
+  // general dictionary's among equals (the list keeps that order); names and pointers last.
+  function ordered(entries, reading, word) {
     var want = plain(reading);
     var first = [];
     var rest = [];
-    entries.forEach(function (e) { (plain(e[1]) === want ? first : rest).push(e); });
-    return first.concat(rest);
+    var noise = [];
+    entries.forEach(function (e) {
+      if (isNoise(e, word)) noise.push(e);
+      else (plain(e[1]) === want ? first : rest).push(e);
+    });
+    return first.concat(rest, noise);
   }
 
   function closeLookup() {
@@ -369,7 +390,7 @@
     var shown = textOfSlots(view.slots, start, end);
     var simplified = view.simplified.slice(start, end).join('');
     var reading = view.readings.slice(start, end).map(function (r) { return r.reading; }).filter(Boolean).join(' ');
-    var entries = ordered(found.entries, reading);
+    var entries = ordered(found.entries, reading, simplified);
 
     var box = el('div', 'lookup-popover');
     box.setAttribute('role', 'dialog');
@@ -406,12 +427,22 @@
     var senses = [];
     if (entries.length) {
       var list = el('ol', 'lookup-senses');
-      entries.forEach(function (e) {
+      var hasCourse = entries.some(function (e) { return e[3]; });
+      var want = plain(reading);
+      entries.forEach(function (e, n) {
         var item = el('li', e[3] ? 'lookup-sense lookup-course' : 'lookup-sense');
+        // The course's sense for the reading decided here is the sense of this place.
+        if (n === 0 && e[3] && plain(e[1]) === want) {
+          item.classList.add('lookup-here');
+          item.appendChild(el('span', 'lookup-badge lookup-badge-here', '此处'));
+        }
         if (e[3]) item.appendChild(el('span', 'lookup-badge', '古'));
+        else if (hasCourse) item.appendChild(el('span', 'lookup-badge lookup-badge-modern', '今'));
         if (e[0] !== simplified) item.appendChild(el('span', 'lookup-variant', e[0]));
         item.appendChild(el('span', 'lookup-sense-reading', e[1]));
         item.appendChild(el('span', 'lookup-sense-text', e[2]));
+        // Where the course's own sense comes from, so a learner can weigh it.
+        if (e[4]) item.appendChild(el('span', 'lookup-source', e[4]));
         list.appendChild(item);
         senses.push(e[2]);
       });
