@@ -31,13 +31,6 @@ Result<void> grade(StudyFile& file, const std::string& card) {
   });
 }
 
-std::vector<fs::path> files_in(const fs::path& folder) {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename());
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 TEST(StudyFile, LivesInTheDataFolderNamedAfterTheApp) {
   test_support::ScopedEnvironment env;
   env.set("HOME", "/home/reader");
@@ -68,7 +61,7 @@ TEST(StudyFile, AMissingFileIsAnEmptyRecordAndChangesAreThereAfterARestart) {
   ASSERT_TRUE(record) << record.error().message;
   EXPECT_TRUE(record->record["cards"].contains("p:1"));
   EXPECT_TRUE(record->record["days"]["2696-1-d7601c43"].contains("done"));
-  EXPECT_EQ(files_in(path.parent_path()), (std::vector<fs::path>{"study.json", "study.json.lock"}));
+  EXPECT_EQ(test_support::names_in(path.parent_path()), (std::vector<fs::path>{"study.json", "study.json.lock"}));
 }
 
 TEST(StudyFile, ARefusedChangeWritesNothingAndKeepsTheRecord) {
@@ -112,7 +105,7 @@ TEST(StudyFile, ADamagedFileIsKeptAsideAndReported) {
     EXPECT_EQ(record->record, empty_record());
     ASSERT_TRUE(record->problem);
     EXPECT_NE(record->problem->find("学习记录文件已损坏"), std::string::npos) << *record->problem;
-    std::vector<fs::path> names = files_in(path.parent_path());
+    std::vector<fs::path> names = test_support::names_in(path.parent_path());
     auto aside = std::find_if(names.begin(), names.end(),
                               [](const fs::path& n) { return n.string().starts_with("study.json.damaged-"); });
     ASSERT_NE(aside, names.end());
