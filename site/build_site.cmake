@@ -7,7 +7,8 @@
 #   5. build_phrase_index.mjs writes the search's exact-phrase table and page modules;
 #   6. build_lookup.mjs writes the word lookup's dictionary, its credits page and the
 #      coverage report (and fails when a character of the course has no entry);
-#   7. the stamp is touched.
+#   7. build_days.mjs writes the study days (every day section of every lesson);
+#   8. the stamp is touched.
 foreach(name BUILDER NODE INDEXER SOURCE SITE NODE_MODULES WORK STAMP)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "build_site.cmake: -D${name}=... is required")
@@ -55,5 +56,6 @@ run("build_phrase_index.mjs" "${NODE}" "${SOURCE}/search/build_phrase_index.mjs"
 get_filename_component(work_parent "${WORK}" DIRECTORY)
 run("build_lookup.mjs" "${NODE}" "${SOURCE}/lookup/build_lookup.mjs" "${SOURCE}/content" "${SITE}" "${NODE_MODULES}"
     /usr/share/unicode "${work_parent}/lookup-coverage.txt")
+run("build_days.mjs" "${NODE}" "${SOURCE}/study/build_days.mjs" "${SOURCE}/content" "${SITE}")
 
 file(TOUCH "${STAMP}")

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/user_data_file.h"
 #include "wordlist/word_entry.h"
 
 namespace vellomira::wordlist {
@@ -42,7 +43,6 @@ MergeCount merge_by_guid(WordList& list, const WordList& imported);
 // Newest first by last save; entries saved at the same moment keep their order.
 void sort_newest_first(WordList& list);
 
-// "YYYY-MM-DDTHH:MM:SS.mmmZ" for the present moment.
-std::string utc_now();
+using ::vellomira::utc_now;
 
 }  // namespace vellomira::wordlist

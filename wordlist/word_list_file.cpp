@@ -1,16 +1,14 @@
 #include "wordlist/word_list_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "common/durable_file.h"
 #include "common/read_file.h"
+#include "common/user_data_file.h"
 #include "common/utf8.h"
 
 namespace vellomira::wordlist {
@@ -123,28 +121,18 @@ WordListFile::~WordListFile() {
 }
 
 fs::path WordListFile::default_path(std::string_view app_identifier) {
-  fs::path base;
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  // The XDG rule: an unset, empty or relative value means the default.
-  if (data_home && *data_home == '/') {
-    base = data_home;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = fs::path(home && *home ? home : ".") / ".local" / "share";
-  }
-  return base / std::string(app_identifier) / "wordlist.json";
+  return user_data_path(app_identifier, "wordlist.json");
 }
 
 Result<void> WordListFile::acquire_writer_lock() {
   if (lock_fd_ >= 0) return {};
   const fs::path lock_path = path_.string() + ".lock";
-  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return Error{"无法打开生词本: " + lock_path.string()};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return Error{"生词本正由另一个阅读器使用"};
+  Result<int, LockProblem> fd = lock_for_writing(lock_path);
+  if (!fd) {
+    if (fd.error() == LockProblem::held_elsewhere) return Error{"生词本正由另一个阅读器使用"};
+    return Error{"无法打开生词本: " + lock_path.string()};
   }
-  lock_fd_ = fd;
+  lock_fd_ = fd.value();
   return {};
 }
 
@@ -167,19 +155,9 @@ Result<void> WordListFile::load_locked() {
     return {};
   }
   // Never silently emptied: the damaged file is kept under a name of its own.
-  std::string stamp = utc_now().substr(0, 19);
-  for (char& c : stamp) {
-    if (c == ':') c = '-';  // other systems' file managers refuse ':' in names
-  }
-  fs::path aside;
-  for (int n = 0;; ++n) {
-    aside = path_.string() + ".damaged-" + stamp + (n ? "-" + std::to_string(n) : "");
-    if (!fs::exists(aside, ec)) break;
-  }
-  if (::rename(path_.c_str(), aside.c_str()) != 0) {
-    return Error{"生词本文件已损坏，且无法移开: " + path_.string()};
-  }
-  problem_ = "生词本文件已损坏（" + list.error().message + "），原文件已保存为 " + aside.filename().string() +
+  Result<fs::path> aside = keep_damaged_aside(path_, utc_now());
+  if (!aside) return Error{"生词本文件已损坏，且无法移开: " + path_.string()};
+  problem_ = "生词本文件已损坏（" + list.error().message + "），原文件已保存为 " + aside->filename().string() +
              "；生词本从空白开始。";
   std::fprintf(stderr, "[Wordlist] %s\n", problem_->c_str());
   loaded_ = true;

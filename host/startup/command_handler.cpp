@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/commands/open_url.h"
+#include "host/commands/study_commands.h"
 #include "host/commands/wordlist_commands.h"
 #include "host/runtime/task_runtime.h"
 #include "host/update/update_commands.h"
@@ -19,11 +20,14 @@ struct Entry {
   bool long_running = false;  // may take seconds: never on every worker at once
 };
 
-constexpr std::array<Entry, 11> kCommands{{
+constexpr std::array<Entry, 14> kCommands{{
     {"open_url", open_url},
     {"check_for_update", check_for_update},
     {"download_and_install_update", download_and_install_update},
     {"do_install_update", do_install_update},
+    {"study_record", study_record},
+    {"study_mark", study_mark},
+    {"study_grade", study_grade},
     {"wordlist_entries", wordlist_entries},
     {"wordlist_notice", wordlist_notice},
     {"wordlist_save", wordlist_save},

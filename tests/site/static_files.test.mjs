@@ -15,18 +15,19 @@ test('the theme and upload folders hold exactly their files', () => {
     'fonts/FontAwesome.otf', 'fonts/fontawesome-webfont.eot', 'fonts/fontawesome-webfont.svg',
     'fonts/fontawesome-webfont.ttf', 'fonts/fontawesome-webfont.woff', 'fonts/fontawesome-webfont.woff2',
     'js/book.js', 'js/bootstrap.js', 'js/fontsettings.js', 'js/full.js', 'js/jquery.min.js', 'js/js.js',
-    'js/pinyin-pro.js', 'js/theme.js', 'js/wordbook.js',
+    'js/pinyin-pro.js', 'js/theme.js', 'js/ts-fsrs.mjs', 'js/wordbook.js',
     'logo.png', 'logo.svg', 'style.css', 'website.css',
   ]);
   assert.deepEqual(files.filter((f) => f.startsWith('static/uploads/')).sort(),
     ['static/uploads/2025/06/logo-150x150.png', 'static/uploads/2025/06/logo.png']);
   // Besides pages, theme and search index, only the search's phrase and pinyin tables and
-  // modules, the classical readings for pinyin, and the word lookup's splitter and dictionary.
+  // modules, the classical readings for pinyin, the word lookup's splitter and dictionary,
+  // and the study days.
   const lookupShards = Array.from({ length: 32 }, (_, i) => `lookup/entries-${String(i).padStart(2, '0')}.json`);
   assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')).sort(), [
     ...lookupShards, 'lookup/segmenter.js', 'lookup/words.json',
     'pinyin/readings-engine.js', 'pinyin/readings.json', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
-    'search/pinyin-match.js', 'search/pinyin.json', 'search/result-data.js',
+    'search/pinyin-match.js', 'search/pinyin.json', 'search/result-data.js', 'study/days.json', 'study/schedule.js',
   ]);
 });
 
@@ -36,6 +37,7 @@ test('vendored libraries are the pinned releases', () => {
   assert.match(read('static/themes/o/js/bootstrap.js').toString('utf8', 0, 200), /Bootstrap v3\.3\.4/);
   assert.equal(read('static/themes/o/js/full.js').length, 1120392);
   assert.match(read('static/themes/o/js/pinyin-pro.js').toString('utf8', 0, 300), /pinyinPro/);
+  assert.match(read('static/themes/o/js/ts-fsrs.mjs').toString('utf8'), /export \{[^}]*\bfsrs\b/);
 });
 
 test('style.css carries the icon font rules pointing at the theme fonts', () => {

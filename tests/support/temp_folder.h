@@ -2,6 +2,7 @@
 // A fresh folder under the system's temporary folder, removed with everything in it.
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace vellomira::test_support {
 
@@ -18,5 +19,8 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The names of the entries of `folder`, sorted: what a test expects a folder to hold.
+std::vector<std::filesystem::path> names_in(const std::filesystem::path& folder);
 
 }  // namespace vellomira::test_support

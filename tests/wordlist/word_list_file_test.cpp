@@ -36,13 +36,6 @@ void write_text(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::vector<fs::path> files_in(const fs::path& folder) {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename());
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 TEST(WordListFile, LivesInTheDataFolderNamedAfterTheApp) {
   test_support::ScopedEnvironment env;
   env.set("HOME", "/home/reader");
@@ -73,7 +66,7 @@ TEST(WordListFile, AMissingFileIsAnEmptyListAndSavesAreThereAfterARestart) {
   EXPECT_EQ(list->entries[0].word, "君子");
   EXPECT_EQ(list->entries[1].word, "学而");
   // Nothing but the list and its lock is left in the folder (no temporaries).
-  EXPECT_EQ(files_in(path.parent_path()), (std::vector<fs::path>{"wordlist.json", "wordlist.json.lock"}));
+  EXPECT_EQ(test_support::names_in(path.parent_path()), (std::vector<fs::path>{"wordlist.json", "wordlist.json.lock"}));
 }
 
 TEST(WordListFile, EveryTextSurvivesTheFileUnchanged) {
@@ -119,7 +112,7 @@ TEST(WordListFile, ADamagedFileIsKeptAsideAndReportedNeverEmptiedInPlace) {
     ASSERT_TRUE(list->problem);
     EXPECT_NE(list->problem->find("生词本文件已损坏"), std::string::npos) << *list->problem;
     // The damaged bytes are kept, under the name the report gives.
-    std::vector<fs::path> names = files_in(path.parent_path());
+    std::vector<fs::path> names = test_support::names_in(path.parent_path());
     auto aside = std::find_if(names.begin(), names.end(), [](const fs::path& n) {
       return n.string().starts_with("wordlist.json.damaged-");
     });
