@@ -33,7 +33,7 @@ export function run(command, args, options = {}) {
 // Unpacks the package into a scratch root, as `dpkg -x` does; deleted after the file's tests.
 export function unpackedRoot() {
   const root = mkdtempSync(path.join(tmpdir(), 'vellomira-deb-'));
-  after(() => rmSync(root, { recursive: true, force: true }));
+  after(() => rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 }));
   run('dpkg', ['-x', debFile(), root]);
   return root;
 }

@@ -19,7 +19,7 @@ const homes = [];
 const children = [];
 after(() => {
   children.forEach((c) => { if (c.exitCode === null && c.signalCode === null) c.kill('SIGKILL'); });
-  homes.forEach((h) => rmSync(h, { recursive: true, force: true }));
+  homes.forEach((h) => rmSync(h, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 }));
 });
 const freshHome = () => { const h = makeHome('vellomira-packaged-'); homes.push(h); return h; };
 

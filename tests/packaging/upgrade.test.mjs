@@ -33,8 +33,8 @@ const home = makeHome('vellomira-upgrade-home-');
 const children = [];
 after(() => {
   children.forEach((c) => { if (c.exitCode === null && c.signalCode === null) c.kill('SIGKILL'); });
-  rmSync(work, { recursive: true, force: true });
-  rmSync(home, { recursive: true, force: true });
+  rmSync(work, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
 });
 const inWork = (name) => path.join(work, name);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -256,6 +256,6 @@ test('N+1\'s package under N\'s signature is refused with the signature message'
     assert.ok(!existsSync(path.join(record, 'path')), 'nothing was handed to the opener');
     assert.equal(await reader.quit(), 0);
   } finally {
-    rmSync(otherHome, { recursive: true, force: true });
+    rmSync(otherHome, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 });
