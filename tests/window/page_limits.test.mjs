@@ -3,25 +3,14 @@
 // UI answering and the reader's memory flat.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import http from 'node:http';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { useReaders } from './readers.mjs';
+import { useOutsidePage, useReaders } from './readers.mjs';
 
 const readers = useReaders('vellomira-page-limits-');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-let server;
-let serverUrl;
-before(async () => {
-  server = http.createServer((req, res) => {
-    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    res.end('<!DOCTYPE html><title>outside</title><p>outside page</p>');
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  serverUrl = `http://127.0.0.1:${server.address().port}`;
-});
-after(() => server.close());
+const outside = useOutsidePage();
 
 const rssKiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 
@@ -76,7 +65,7 @@ const GROWTH_MIB = 50;
 describe('a page flooding the bridge', () => {
   test('1 MiB calls from the window external for 3 s: the UI keeps answering, memory stays flat', async (t) => {
     const reader = await readers.start();
-    await reader.openExternal(`${serverUrl}/external`);
+    await reader.openExternal(`${outside.url}/external`);
     await reader.waitForLine((l) => l.startsWith('window-load-finished external '));
     let sent = 0;
     const seen = await measureWhile(reader, async () => {

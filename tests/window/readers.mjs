@@ -5,7 +5,8 @@
 //   const reader = await readers.start();             // on readers.home, home page loaded
 //   const other = await readers.launch({ home });     // any home, nothing awaited
 import { rmSync } from 'node:fs';
-import { after } from 'node:test';
+import { createServer as createHttpServer } from 'node:http';
+import { after, before } from 'node:test';
 
 import { APP_ORIGIN, launchReader, makeHome } from './driven.mjs';
 
@@ -33,4 +34,22 @@ export function useReaders(homePrefix) {
       return reader;
     },
   };
+}
+
+// A plain page on a loopback port of the test file's own (for the window `external` and
+// for leaving the app origin): `outside.url` is set before the file's tests and the server
+// closed after them.
+export function useOutsidePage() {
+  const outside = { url: null };
+  let server;
+  before(async () => {
+    server = createHttpServer((req, res) => {
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end('<!DOCTYPE html><title>outside</title><p>outside page</p>');
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    outside.url = `http://127.0.0.1:${server.address().port}`;
+  });
+  after(() => server.close());
+  return outside;
 }

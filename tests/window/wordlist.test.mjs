@@ -5,14 +5,13 @@
 // may call the list's commands.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import http from 'node:http';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { APP_ORIGIN } from './driven.mjs';
 import { RUNTIME_STARTED, click, clickAt, openInReader, waitInPage } from './reader-page.mjs';
-import { useReaders } from './readers.mjs';
+import { useOutsidePage, useReaders } from './readers.mjs';
 
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-03/2770.html`;
 const LESSON_TITLE = '第二课：梁惠王上·孰能一之';
@@ -338,17 +337,7 @@ test('a long list is drawn whole in slices, and a search typed while it draws sh
   assert.equal(await reader.quit(), 0);
 });
 
-let server;
-let serverUrl;
-before(async () => {
-  server = http.createServer((req, res) => {
-    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    res.end('<!DOCTYPE html><title>outside</title><p>outside page</p>');
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  serverUrl = `http://127.0.0.1:${server.address().port}`;
-});
-after(() => server.close());
+const outside = useOutsidePage();
 
 test('only main on the app origin may call the list; arguments are checked by type', async () => {
   const reader = await startReader();
@@ -366,7 +355,7 @@ test('only main on the app origin may call the list; arguments are checked by ty
   ];
   for (const [command, args, message] of rejected) assert.deepEqual(await invoke(reader, command, args), ['err', message]);
 
-  await reader.openExternal(`${serverUrl}/external`);
+  await reader.openExternal(`${outside.url}/external`);
   await reader.waitForLine((l) => l.startsWith('window-load-finished external '));
   for (const command of COMMANDS) {
     assert.deepEqual(await invoke(reader, command, {}, 'external'), ['err', notAllowed(command)], `external: ${command}`);
@@ -374,8 +363,8 @@ test('only main on the app origin may call the list; arguments are checked by ty
   await reader.close('external');
 
   const mark = reader.lines.length;
-  await reader.run(`location.href = ${JSON.stringify(`${serverUrl}/other`)}; return true`);
-  await reader.loaded(`${serverUrl}/other`, { after: mark });
+  await reader.run(`location.href = ${JSON.stringify(`${outside.url}/other`)}; return true`);
+  await reader.loaded(`${outside.url}/other`, { after: mark });
   for (const command of COMMANDS) {
     assert.deepEqual(await invoke(reader, command), ['err', notAllowed(command)], `other origin: ${command}`);
   }
