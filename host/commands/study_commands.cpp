@@ -1,9 +1,7 @@
 #include "host/commands/study_commands.h"
 
-#include <memory>
-#include <mutex>
-
 #include "common/user_data_file.h"
+#include "host/commands/study_record_file.h"
 #include "shell/bridge/bridge_call.h"
 #include "study/study_file.h"
 
@@ -12,17 +10,6 @@ namespace vellomira::host {
 namespace {
 
 using study::Json;
-using study::StudyFile;
-
-// The one record of this process, in the data folder named after the app's identifier.
-StudyFile& record_file(const shell::Application& app) {
-  static std::once_flag made;
-  static std::unique_ptr<StudyFile> file;
-  std::call_once(made, [&] {
-    file = std::make_unique<StudyFile>(StudyFile::default_path(app->context().config->identifier));
-  });
-  return *file;
-}
 
 // An object argument, or the invalid-arguments text naming it.
 Result<Json> object_argument(const shell::Invocation& call, const char* name) {
@@ -36,7 +23,7 @@ Result<Json> object_argument(const shell::Invocation& call, const char* name) {
 }  // namespace
 
 void study_record(const shell::Application& app, const shell::Invocation& call) {
-  auto snapshot = record_file(app).read();
+  auto snapshot = study_record_file(app).read();
   if (!snapshot) return call.reject(snapshot.error().message);
   call.resolve({{"record", std::move(snapshot->record)},
                 {"problem", snapshot->problem ? Json(*snapshot->problem) : Json(nullptr)}});
@@ -52,7 +39,7 @@ void study_mark(const shell::Application& app, const shell::Invocation& call) {
   }
   const auto mark = kind.value() == "read" ? study::MarkKind::read : study::MarkKind::done;
   Json stored;
-  Result<void> written = record_file(app).update([&](Json& record) -> Result<bool> {
+  Result<void> written = study_record_file(app).update([&](Json& record) -> Result<bool> {
     if (Result<void> marked = study::mark_day(record, day.value(), mark, utc_now()); !marked) return marked.error();
     stored = record["days"][day.value()];
     return true;
@@ -71,7 +58,7 @@ void study_grade(const shell::Application& app, const shell::Invocation& call) {
   Result<Json> log = object_argument(call, "log");
   if (!log) return call.reject(log.error().message);
   Json stored;
-  Result<void> written = record_file(app).update([&](Json& record) -> Result<bool> {
+  Result<void> written = study_record_file(app).update([&](Json& record) -> Result<bool> {
     Result<void> graded = study::grade_card(record, card.value(), grade.value(), state.value(), log.value(), utc_now());
     if (!graded) return graded.error();
     stored = record["cards"][card.value()];

@@ -1,11 +1,11 @@
 #include "host/commands/wordlist_commands.h"
 
-#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <mutex>
 
+#include "common/once_notice.h"
 #include "host/commands/wordlist_arguments.h"
 #include "shell/bridge/bridge_call.h"
 #include "wordlist/export_formats.h"
@@ -54,11 +54,11 @@ void wordlist_entries(const shell::Application& app, const shell::Invocation& ca
 }
 
 void wordlist_notice(const shell::Application& app, const shell::Invocation& call) {
-  static std::atomic<bool> given{false};
+  static OnceNotice notice;
   auto snapshot = list_file(app).read();
   if (!snapshot) return call.reject(snapshot.error().message);
-  const bool first = snapshot->problem && !given.exchange(true);
-  call.resolve({{"notice", first ? json(*snapshot->problem) : json(nullptr)}});
+  const std::optional<std::string> first = notice.take(snapshot->problem);
+  call.resolve({{"notice", first ? json(*first) : json(nullptr)}});
 }
 
 void wordlist_save(const shell::Application& app, const shell::Invocation& call) {

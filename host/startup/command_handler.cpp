@@ -5,6 +5,7 @@
 
 #include "host/commands/open_url.h"
 #include "host/commands/study_commands.h"
+#include "host/commands/study_exchange.h"
 #include "host/commands/wordlist_commands.h"
 #include "host/runtime/task_runtime.h"
 #include "host/update/update_commands.h"
@@ -20,7 +21,7 @@ struct Entry {
   bool long_running = false;  // may take seconds: never on every worker at once
 };
 
-constexpr std::array<Entry, 14> kCommands{{
+constexpr std::array<Entry, 17> kCommands{{
     {"open_url", open_url},
     {"check_for_update", check_for_update},
     {"download_and_install_update", download_and_install_update},
@@ -28,6 +29,9 @@ constexpr std::array<Entry, 14> kCommands{{
     {"study_record", study_record},
     {"study_mark", study_mark},
     {"study_grade", study_grade},
+    {"study_notice", study_notice},
+    {"study_export", study_export, true},
+    {"study_import", study_import, true},
     {"wordlist_entries", wordlist_entries},
     {"wordlist_notice", wordlist_notice},
     {"wordlist_save", wordlist_save},

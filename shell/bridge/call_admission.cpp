@@ -5,7 +5,7 @@
 namespace vellomira::shell {
 
 std::size_t max_call_bytes(std::string_view command_key) {
-  if (command_key == "wordlist_import") return kMaxBridgeMessageBytes;
+  if (command_key == "wordlist_import" || command_key == "study_import") return kMaxBridgeMessageBytes;
   if (command_key.starts_with("plugin:path|")) return 16 << 10;
   return 64 << 10;
 }

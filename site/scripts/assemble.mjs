@@ -7,7 +7,7 @@
 //   theme.js     a private jQuery 2.1.4 and Mousetrap + shared/ and controls/: toolbar,
 //                sidebar, keyboard, in-page page loading and keyboard access
 //   js.js        shared/ and features/: contents and reading position, resume, read-aloud,
-//                script switch, search, pinyin, word list, study by the day, word lookup
+//                script switch, search, pinyin, word list, study by the day and its record, word lookup
 //   fontsettings.js  the reading preferences (font size, family, colour theme)
 //
 // BUNDLE_FILES below lists each bundle's files in order and where each file's borrowed
@@ -76,6 +76,7 @@ export const BUNDLE_FILES = {
     { file: 'features/50-pinyin.js', uses: { 'shared/20-dialog-focus.js': ['holdFocusIn'], 'shared/30-ruby-speech.js': ['rubySpeechMode', 'rubyMarkup'], 'shared/40-page-loading-helpers.js': ['loadPageScript', 'whenIdle', 'whenPageIdle', 'storedSwitch', 'simplifiedPageText'] } },
     { file: 'features/55-wordlist.js', uses: { 'shared/40-page-loading-helpers.js': ['whenPageIdle'] } },
     { file: 'features/58-study.js', uses: { 'shared/40-page-loading-helpers.js': ['whenPageIdle'] } },
+    { file: 'features/59-study-record.js', uses: { 'shared/40-page-loading-helpers.js': ['whenPageIdle'] } },
     { file: 'features/60-lookup.js', uses: { 'shared/40-page-loading-helpers.js': ['loadPageScript', 'whenIdle', 'whenPageIdle', 'storedSwitch', 'simplifiedPageText'] } },
     { file: 'features/70-prefetch.js', uses: { 'shared/40-page-loading-helpers.js': ['whenIdle'] } },
   ],

@@ -42,7 +42,7 @@ const std::set<std::string> kExpectedGranted = {
     "plugin:window|monitor_from_point", "plugin:window|outer_position", "plugin:window|outer_size",
     "plugin:window|primary_monitor", "plugin:window|scale_factor", "plugin:window|theme", "plugin:window|title",
     "open_url", "check_for_update", "download_and_install_update", "do_install_update",
-    "study_grade", "study_mark", "study_record",
+    "study_export", "study_grade", "study_import", "study_mark", "study_notice", "study_record",
     "wordlist_clear", "wordlist_entries", "wordlist_export", "wordlist_import", "wordlist_notice", "wordlist_remove",
     "wordlist_save",
 };

@@ -150,6 +150,8 @@ TEST(CallAdmission, TheCallTextIsHeldToItsCommandsSize) {
       {"wordlist_save", 64 << 10, "bridge message refused: wordlist_save takes at most 64 KiB"},
       {"wordlist_import", 3 << 20, ""},
       {"wordlist_import", 4 << 20, "bridge message refused: larger than 4 MiB"},
+      {"study_import", 3 << 20, ""},
+      {"study_grade", 64 << 10, "bridge message refused: study_grade takes at most 64 KiB"},
   };
   for (const Case& c : cases) {
     auto parsed = parse_bridge_call(call_of(c.command, c.padding), c.command, "http://vellomira.localhost/");

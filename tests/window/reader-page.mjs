@@ -105,3 +105,33 @@ export async function clickAt(reader, at) {
 export async function click(reader, selector) {
   await clickAt(reader, () => settledCentre(reader, selector));
 }
+
+// The native dialog titled `title` (a window of the reader's process other than `main`), once
+// it is on screen, given the keyboard.
+export async function focusDialog(reader, title) {
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    let ids = [];
+    try {
+      ids = xdotool('search', '--onlyvisible', '--pid', String(reader.pid), '--name', '.').split('\n').filter(Boolean);
+    } catch {
+      ids = []; // xdotool exits 1 while nothing matches
+    }
+    const dialog = ids.find((id) => {
+      try {
+        return xdotool('getwindowname', id) === title;
+      } catch {
+        return false; // gone meanwhile
+      }
+    });
+    if (dialog) {
+      xdotool('windowfocus', '--sync', dialog);
+      return dialog;
+    }
+    if (Date.now() > deadline) throw new Error(`no dialog titled ${title}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// The message of a "dialog <label> <kind> <json> <ms>" line.
+export const dialogMessage = (line) => JSON.parse(line.split(' ').slice(3, -1).join(' '));

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { APP_ORIGIN } from './driven.mjs';
-import { RUNTIME_STARTED, click, clickAt, openInReader, waitInPage } from './reader-page.mjs';
+import { RUNTIME_STARTED, click, clickAt, dialogMessage, focusDialog, openInReader, waitInPage } from './reader-page.mjs';
 import { useOutsidePage, useReaders } from './readers.mjs';
 
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-03/2770.html`;
@@ -86,33 +86,6 @@ async function clickSteady(reader, selector) {
   });
 }
 
-// The native dialog titled `title` (a window of the reader's process other than `main`), once
-// it is on screen, given the keyboard.
-async function focusDialog(reader, title) {
-  const deadline = Date.now() + 30000;
-  for (;;) {
-    let ids = [];
-    try {
-      ids = xdotool('search', '--onlyvisible', '--pid', String(reader.pid), '--name', '.').split('\n').filter(Boolean);
-    } catch {
-      ids = []; // xdotool exits 1 while nothing matches
-    }
-    const dialog = ids.find((id) => {
-      try {
-        return xdotool('getwindowname', id) === title;
-      } catch {
-        return false; // gone meanwhile
-      }
-    });
-    if (dialog) {
-      xdotool('windowfocus', '--sync', dialog);
-      return dialog;
-    }
-    if (Date.now() > deadline) throw new Error(`no dialog titled ${title}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
 // Waits until the list page shows `count` entries; a timeout says what it showed.
 async function listShows(reader, count) {
   try {
@@ -124,9 +97,6 @@ async function listShows(reader, count) {
     throw new Error(`${e.message}; the page showed ${JSON.stringify(seen)}`);
   }
 }
-
-// The message of a "dialog <label> <kind> <json> <ms>" line.
-const dialogMessage = (line) => JSON.parse(line.split(' ').slice(3, -1).join(' '));
 
 const statusIs = (pattern) => `const s = document.querySelector('.wordlist-status'); return !!s && ${pattern}.test(s.textContent)`;
 

@@ -102,6 +102,12 @@
       line.appendChild(link);
       line.appendChild(document.createTextNode(' · '));
       line.appendChild(review);
+      var progress = document.createElement('a');
+      progress.className = 'study-record-link';
+      progress.href = '#study-record';
+      progress.textContent = '学习记录';
+      line.appendChild(document.createTextNode(' · '));
+      line.appendChild(progress);
       if (!line.parentNode) {
         var resume = section.querySelector('.resume-reading');
         var update = null;
@@ -416,7 +422,7 @@
     }, reportError);
   }
 
-  window.vellomiraStudy = { openReview: openReview, practise: startPractice, close: close };
+  window.vellomiraStudy = { openReview: openReview, practise: startPractice, close: close, days: loadDays, schedule: loadSchedule };
 
   var queue = window.gitbook = window.gitbook || [];
   queue.push(function () {
