@@ -145,8 +145,9 @@ TEST(RecordExchange, AnImportMergesNewerStatesWinningAndLogsUnionedWithoutDuplic
   EXPECT_EQ(here["cards"]["p:2770-1-cc"]["updated"], kMonday);
   std::vector<std::string> times;
   for (const Json& entry : here["log"]) times.push_back(entry["card"].get<std::string>() + "@" + entry["at"].get<std::string>().substr(8, 2));
+  // In time order; at the same moment, this record's own review first.
   EXPECT_EQ(times, (std::vector<std::string>{"p:2696-1-aa@14", "p:2770-1-cc@14", "p:2696-1-aa@15", "p:2696-2-bb@15",
-                                             "p:2696-1-aa@16", "p:2696-2-bb@16"}));
+                                             "p:2696-2-bb@16", "p:2696-1-aa@16"}));
   EXPECT_EQ(here["days"]["2696-1-aa"]["done"], "2026-12-13T06:00:00.000Z");
   EXPECT_EQ(here["days"]["2696-1-aa"]["reads"], 1);
   EXPECT_EQ(here["days"]["2696-1-aa"]["read"], kWednesday);
@@ -162,7 +163,7 @@ TEST(RecordExchange, AnImportMergesNewerStatesWinningAndLogsUnionedWithoutDuplic
 TEST(RecordExchange, AMergePastTheRecordsBoundsIsRefusedAndLeavesTheRecordAlone) {
   Json here = empty_record();
   Json there = empty_record();
-  for (std::size_t i = 0; i < Bounds::kCards; ++i) here["cards"]["h" + std::to_string(i)] = {{"state", Json::object()}, {"updated", kMonday}};
+  for (std::size_t i = 0; i < Bounds::kCards; ++i) here["cards"][std::to_string(i)] = {{"state", Json::object()}, {"updated", kMonday}};
   there["cards"]["t"] = {{"state", Json::object()}, {"updated", kMonday}};
   const Json before = here;
   Result<MergeCount> count = merge_import(here, there);
