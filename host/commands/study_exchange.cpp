@@ -2,6 +2,7 @@
 
 #include "common/once_notice.h"
 #include "common/user_data_file.h"
+#include "host/commands/save_export.h"
 #include "host/commands/study_record_file.h"
 #include "shell/bridge/bridge_call.h"
 #include "site_store/asset_store.h"
@@ -58,12 +59,7 @@ void study_export(const shell::Application& app, const shell::Invocation& call) 
       name = "背诵经文-" + date + ".txt";
     }
   }
-  app->save_with_dialog(call.window_label, "导出学习记录", name, std::move(bytes),
-                        [call](Result<std::optional<std::string>> outcome) {
-                          if (!outcome) return call.reject(outcome.error().message);
-                          const auto& path = outcome.value();
-                          call.resolve({{"saved", path.has_value()}, {"path", path ? Json(*path) : Json(nullptr)}});
-                        });
+  save_export(app, call, "导出学习记录", std::move(name), std::move(bytes));
 }
 
 void study_import(const shell::Application& app, const shell::Invocation& call) {

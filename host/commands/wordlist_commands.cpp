@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/once_notice.h"
+#include "host/commands/save_export.h"
 #include "host/commands/wordlist_arguments.h"
 #include "shell/bridge/bridge_call.h"
 #include "wordlist/export_formats.h"
@@ -119,12 +120,7 @@ void wordlist_export(const shell::Application& app, const shell::Invocation& cal
   const bool anki = format.value() == "anki";
   std::string bytes = anki ? wordlist::anki_text(snapshot->entries) : wordlist::csv_text(snapshot->entries);
   const std::string name = std::string("生词本-") + wordlist::utc_now().substr(0, 10) + (anki ? ".txt" : ".csv");
-  app->save_with_dialog(call.window_label, "导出生词本", name, std::move(bytes),
-                        [call](Result<std::optional<std::string>> outcome) {
-                          if (!outcome) return call.reject(outcome.error().message);
-                          const auto& path = outcome.value();
-                          call.resolve({{"saved", path.has_value()}, {"path", path ? json(*path) : json(nullptr)}});
-                        });
+  save_export(app, call, "导出生词本", name, std::move(bytes));
 }
 
 void wordlist_import(const shell::Application& app, const shell::Invocation& call) {

@@ -53,3 +53,28 @@ export function useOutsidePage() {
   after(() => server.close());
   return outside;
 }
+
+// One reader at a time on the file's home, for files whose readers hold its data files: a
+// test that failed leaves its reader running, so the next start ends it first.
+export function oneReaderAtATime(readers) {
+  let current = null;
+  return {
+    async stop() {
+      if (current) {
+        current.kill();
+        await current.exited;
+        current = null;
+      }
+    },
+    async start() {
+      await this.stop();
+      current = await readers.start();
+      return current;
+    },
+    async launch(options) {
+      await this.stop();
+      current = await readers.launch(options);
+      return current;
+    },
+  };
+}

@@ -11,7 +11,7 @@ import { test } from 'node:test';
 
 import { APP_ORIGIN } from './driven.mjs';
 import { RUNTIME_STARTED, click, dialogMessage, focusDialog, openInReader, pressKey, waitInPage } from './reader-page.mjs';
-import { useReaders } from './readers.mjs';
+import { oneReaderAtATime, useReaders } from './readers.mjs';
 
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-01/2696.html`;
 const IDENTIFIER = JSON.parse(readFileSync(new URL('../../config/app.json', import.meta.url), 'utf8')).identifier;
@@ -19,15 +19,7 @@ const DAYS = JSON.parse(readFileSync(process.env.VELLOMIRA_DAYS, 'utf8')).days;
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
 const readers = useReaders('vellomira-study-record-');
-let current = null;
-async function startReader() {
-  if (current) {
-    current.kill();
-    await current.exited;
-  }
-  current = await readers.start();
-  return current;
-}
+const one = oneReaderAtATime(readers);
 const recordFile = () => path.join(readers.home, '.local', 'share', IDENTIFIER, 'study.json');
 
 const invoke = (reader, command, args = {}) => reader.run(`try {
@@ -70,13 +62,10 @@ function fixture() {
 
 // A reader on the fixture record, its page clock at TODAY, on the home page.
 async function readerOnFixture() {
-  if (current) {
-    current.kill();
-    await current.exited;
-  }
+  await one.stop();
   mkdirSync(path.dirname(recordFile()), { recursive: true });
   writeFileSync(recordFile(), JSON.stringify(fixture()));
-  const reader = await startReader();
+  const reader = await one.start();
   await reader.run(`localStorage.setItem('vellomira.study.clockOffset', String(${TODAY.getTime()} - Date.now()));
     location.reload(); return true`);
   await waitInPage(reader, `return ${RUNTIME_STARTED} && !!document.querySelector('.study-record-link')`);
@@ -223,15 +212,12 @@ test('the record exported through the save dialog reads back, and an exported re
 });
 
 test('a damaged record is kept aside and told once, on a lesson page opened first', async () => {
-  if (current) {
-    current.kill();
-    await current.exited;
-  }
+  await one.stop();
   const file = recordFile();
   mkdirSync(path.dirname(file), { recursive: true });
   writeFileSync(file, '{"format":"vellomira-study","version":1,\n"days":{"x":{"do');
   // The learner goes straight to a lesson: the home page is left before it has loaded.
-  const reader = current = await readers.launch();
+  const reader = await one.launch();
   await reader.queueScript(`location.replace(${JSON.stringify(LESSON)})`);
   const notice = dialogMessage(await reader.waitForLine((l) => l.startsWith('dialog main alert ')));
   assert.match(notice, /^学习记录文件已损坏（.*），原文件已保存为 study\.json\.damaged-[^；]+；学习记录从空白开始。$/);

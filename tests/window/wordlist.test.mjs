@@ -11,7 +11,7 @@ import { test } from 'node:test';
 
 import { APP_ORIGIN } from './driven.mjs';
 import { RUNTIME_STARTED, click, clickAt, dialogMessage, focusDialog, openInReader, waitInPage } from './reader-page.mjs';
-import { useOutsidePage, useReaders } from './readers.mjs';
+import { oneReaderAtATime, useOutsidePage, useReaders } from './readers.mjs';
 
 const LESSON = `${APP_ORIGIN}/vellomiratheon/vellomiratheon-03/2770.html`;
 const LESSON_TITLE = '第二课：梁惠王上·孰能一之';
@@ -23,15 +23,8 @@ const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' })
 const readers = useReaders('vellomira-wordlist-');
 // One reader at a time holds the list: a test that failed leaves its reader running, so the
 // next test ends it first.
-let current = null;
-async function startReader() {
-  if (current) {
-    current.kill();
-    await current.exited;
-  }
-  current = await readers.start();
-  return current;
-}
+const one = oneReaderAtATime(readers);
+const startReader = () => one.start();
 const listFile = (home) => path.join(home, '.local', 'share', IDENTIFIER, 'wordlist.json');
 
 const invoke = (reader, command, args = {}, label = 'main') => reader.run(`try {
@@ -230,12 +223,9 @@ test('a damaged list file is kept aside, not emptied, and reported once on the f
   const file = listFile(readers.home);
   mkdirSync(path.dirname(file), { recursive: true });
   writeFileSync(file, '{"format": "vellomira-wordlist", "version": 1, "entries": [{"guid": "a", "wor');
-  if (current) {
-    current.kill();
-    await current.exited;
-  }
+  await one.stop();
   // The learner goes straight to a lesson: the home page is left before it has loaded.
-  const reader = current = await readers.launch();
+  const reader = await one.launch();
   await reader.queueScript(`location.replace(${JSON.stringify(LESSON)})`);
   const notice = dialogMessage(await reader.waitForLine((l) => l.startsWith('dialog main alert ')));
   assert.match(notice, /^生词本文件已损坏.*wordlist\.json\.damaged-/);
