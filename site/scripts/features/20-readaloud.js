@@ -488,21 +488,15 @@
     executeTTSFetch(text, 0);
   }
 
-  // Made ready before the first press, as each takes longer than the rest of a press: the
-  // audio element's media pipeline (its first source costs the most), with the silent
-  // clip; and the reading engine the local voice needs, loaded and run once. Done when the
-  // page is idle after its load, or sooner when the pointer or the keyboard's focus comes
-  // onto the speaker; then in a task of its own, so that a press arriving with the pointer
-  // is handled first and this then stands aside.
+  // The pointer on the speaker (or the keyboard's focus) tells a press may come. Made
+  // ready meanwhile, as each takes longer than the rest of a press: the audio element's
+  // media pipeline (its first source costs the most), with the silent clip; and the
+  // reading engine the local voice needs, loaded and run once. In a task of its own, so
+  // that a press arriving with the pointer is handled first and this then stands aside.
+  // The reading engine is also made ready when the page is idle after its load; the media
+  // pipeline is not, as every page kept in the web view's memory would hold one.
   var readied = false;
-  function getReadyNow() {
-    if (readied || isLoading || isPlaying) return;
-    readied = true;
-    initAudio();
-    if (!audio.src) {
-      audio.src = SILENT_WAV;
-      audio.load();
-    }
+  function readyEngine() {
     if (!LOCAL_ENDPOINT || !localToken()) return;
     readings().then(function (engine) {
       engine.speechPinyin('读');
@@ -513,11 +507,20 @@
   function getReady(e) {
     var target = e.target;
     if (readied || !target || typeof target.closest !== 'function' || !target.closest('a[aria-label="' + BUTTON_LABEL + '"]')) return;
-    setTimeout(getReadyNow, 0);
+    readied = true;
+    setTimeout(function () {
+      if (isLoading || isPlaying) return;
+      initAudio();
+      if (!audio.src) {
+        audio.src = SILENT_WAV;
+        audio.load();
+      }
+      readyEngine();
+    }, 0);
   }
   document.addEventListener('pointerover', getReady);
   document.addEventListener('focusin', getReady);
-  whenPageIdle(getReadyNow);
+  whenPageIdle(readyEngine);
 
   // ---- one voice at a time ----
   // With a screen reader running (the reader's window tells its pages so, from the

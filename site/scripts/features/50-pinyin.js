@@ -40,6 +40,9 @@
       });
       var engine = import('/pinyin/readings-engine.js');
       loading = Promise.all([library, readings, engine]).then(function (loaded) {
+        // The engine is built in a task of its own, not in the one that ran the library.
+        return new Promise(function (resolve) { setTimeout(function () { resolve(loaded); }, 0); });
+      }).then(function (loaded) {
         if (!window.pinyinPro) throw new Error('pinyin-pro did not load');
         return loaded[2].createReadingsEngine(window.pinyinPro, loaded[1]);
       });

@@ -12,6 +12,18 @@ const PHRASES_URL = new URL('phrases.json', import.meta.url).href;
 const PINYIN_URL = new URL('pinyin.json', import.meta.url).href;
 const HAN = /\p{Script=Han}/u;
 
+// A pause between two slices of building an index: the next task once the slice has
+// taken a few milliseconds, so that a key press or a frame never waits long behind it.
+const SLICE_MS = 8;
+let sliceStart = performance.now();
+function pause() {
+  if (performance.now() - sliceStart < SLICE_MS) return Promise.resolve();
+  return new Promise((resolve) => setTimeout(() => {
+    sliceStart = performance.now();
+    resolve();
+  }, 0));
+}
+
 let phraseIndex = null;
 function loadPhraseIndex() {
   if (!phraseIndex) {
@@ -20,7 +32,10 @@ function loadPhraseIndex() {
         if (!response.ok) throw new Error(`${PHRASES_URL}: ${response.status}`);
         return response.json();
       })
-      .then((data) => new PhraseIndex(data))
+      .then((data) => {
+        sliceStart = performance.now();
+        return PhraseIndex.build(data, pause);
+      })
       .catch((err) => {
         // Without the table the word index still answers.
         console.error(err);
@@ -39,7 +54,10 @@ function loadPinyinIndex(phrases) {
         if (!response.ok) throw new Error(`${PINYIN_URL}: ${response.status}`);
         return response.json();
       })
-      .then((data) => new PinyinIndex(data, phrases))
+      .then((data) => {
+        sliceStart = performance.now();
+        return PinyinIndex.build(data, phrases, pause);
+      })
       .catch((err) => {
         console.error(err);
         pinyinIndex = null;
