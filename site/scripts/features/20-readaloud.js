@@ -493,7 +493,17 @@
   // media pipeline (its first source costs the most), with the silent clip; and the
   // reading engine the local voice needs, loaded and run once. In a task of its own, so
   // that a press arriving with the pointer is handled first and this then stands aside.
+  // The reading engine is also made ready when the page is idle after its load; the media
+  // pipeline is not, as every page kept in the web view's memory would hold one.
   var readied = false;
+  function readyEngine() {
+    if (!LOCAL_ENDPOINT || !localToken()) return;
+    readings().then(function (engine) {
+      engine.speechPinyin('读');
+    }, function () {
+      readied = false;
+    });
+  }
   function getReady(e) {
     var target = e.target;
     if (readied || !target || typeof target.closest !== 'function' || !target.closest('a[aria-label="' + BUTTON_LABEL + '"]')) return;
@@ -505,16 +515,12 @@
         audio.src = SILENT_WAV;
         audio.load();
       }
-      if (!LOCAL_ENDPOINT || !localToken()) return;
-      readings().then(function (engine) {
-        engine.speechPinyin('读');
-      }, function () {
-        readied = false;
-      });
+      readyEngine();
     }, 0);
   }
   document.addEventListener('pointerover', getReady);
   document.addEventListener('focusin', getReady);
+  whenPageIdle(readyEngine);
 
   // ---- one voice at a time ----
   // With a screen reader running (the reader's window tells its pages so, from the

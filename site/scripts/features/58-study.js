@@ -421,6 +421,10 @@
   var queue = window.gitbook = window.gitbook || [];
   queue.push(function () {
     if (!bridge()) return;  // outside the reader there is no record to keep
+    startAfterFirstPaint('study', startStudy);
+  });
+
+  function startStudy() {
     document.addEventListener('click', function (e) {
       var link = e.target && e.target.closest ? e.target.closest('a[href="' + REVIEW_HASH + '"]') : null;
       if (!link || e.button !== 0) return;
@@ -438,5 +442,5 @@
     start();
     var gitbook = window.gitbook;
     if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') gitbook.events.bind('page.change', start);
-  });
+  }
 })();

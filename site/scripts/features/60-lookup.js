@@ -633,28 +633,34 @@
   queue.push(function () {
     var gitbook = window.gitbook;
     enabled = choice.read();
+    // The button is drawn with the page's toolbar; the rest starts after the first paint.
+    var start = startAfterFirstPaint('lookup', function () {
+      document.addEventListener('click', onClick);
+      document.addEventListener('keydown', onKeyDown);
+      window.addEventListener('resize', place);
+      // The text scrolls inside the book's body; the pop-over follows its word.
+      document.addEventListener('scroll', place, true);
+      if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
+        gitbook.events.bind('page.change', function () {
+          closeLookup();
+          markButton();
+          warmUp();
+        });
+      }
+      whenPageIdle(warmUp);
+    });
     if (gitbook && gitbook.toolbar && typeof gitbook.toolbar.createButton === 'function') {
       gitbook.toolbar.createButton({
         label: BUTTON_LABEL,
         text: BUTTON_LABEL,
         className: 'lookup-btn',
         position: 'left',
-        onClick: handleToggle
+        onClick: function (e) {
+          start();
+          handleToggle(e);
+        }
       });
     }
     markButton();
-    document.addEventListener('click', onClick);
-    document.addEventListener('keydown', onKeyDown);
-    window.addEventListener('resize', place);
-    // The text scrolls inside the book's body; the pop-over follows its word.
-    document.addEventListener('scroll', place, true);
-    if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
-      gitbook.events.bind('page.change', function () {
-        closeLookup();
-        markButton();
-        warmUp();
-      });
-    }
-    whenPageIdle(warmUp);
   });
 })();
