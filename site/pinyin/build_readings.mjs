@@ -62,22 +62,30 @@ export function parseReadings(text) {
 // Lines: context TAB reading TAB source. The context is the character in 【】 with
 // what must stand before and after it, as regular expressions with the shorthands
 // {end} (punctuation or the end of the text), {start} and {han}: 则【见】{end}.
+// A context in the rules' form, 则【见】{end}, as { char, before, after } with the shorthands
+// expanded; the word lookup's glossary marks its senses for a place the same way.
+export function parseContext(context, where) {
+  const m = /^(.*)【(.)】(.*)$/u.exec(context);
+  if (!m) throw new Error(`${where}: the context marks one character with 【】`);
+  const expand = (part) => part.replace(/\{\w+\}/g, (word) => {
+    if (!CONTEXT_WORDS[word]) throw new Error(`${where}: unknown shorthand ${word}`);
+    return CONTEXT_WORDS[word];
+  });
+  const parsed = { char: m[2], before: expand(m[1]), after: expand(m[3]) };
+  try {
+    new RegExp(`(${parsed.before})${parsed.char}(?=${parsed.after})`, 'u');
+  } catch (e) {
+    throw new Error(`${where}: ${e.message}`);
+  }
+  return parsed;
+}
+
 export function parseRules(text, file = RULES_FILE) {
   const rules = [];
   tsvLines(text, file, 3, ([context, reading, source], where) => {
-    const m = /^(.*)【(.)】(.*)$/u.exec(context);
-    if (!m) throw new Error(`${where}: the context marks one character with 【】`);
-    const expand = (part) => part.replace(/\{\w+\}/g, (word) => {
-      if (!CONTEXT_WORDS[word]) throw new Error(`${where}: unknown shorthand ${word}`);
-      return CONTEXT_WORDS[word];
-    });
-    const rule = { id: context, char: m[2], reading, before: expand(m[1]), after: expand(m[3]) };
+    const { char, before, after } = parseContext(context, where);
+    const rule = { id: context, char, reading, before, after };
     if (file !== RULES_FILE) rule.source = source;
-    try {
-      new RegExp(`(${rule.before})${rule.char}(?=${rule.after})`, 'u');
-    } catch (e) {
-      throw new Error(`${where}: ${e.message}`);
-    }
     if (/\s/.test(reading)) throw new Error(`${where}: a rule gives one syllable`);
     // A confirmed default may list one context for each reading the default gives there.
     if (rules.some((r) => r.id === context && (file === RULES_FILE || r.reading === reading))) {
