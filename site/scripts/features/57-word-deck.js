@@ -51,16 +51,17 @@
     return (entry.senses || []).join('；');
   }
 
-  // Adds the words' section to the review page's list; resolves with how many are due.
-  function addTo(list) {
+  // Adds the words' section to the review page's list, from the record it was drawn from;
+  // resolves with how many words are due.
+  function addTo(list, record) {
     var section = document.createElement('section');
     section.className = 'word-deck';
     section.setAttribute('aria-labelledby', 'word-deck-title');
     section.innerHTML = '<h3 id="word-deck-title">生词</h3><p class="word-deck-count"></p>';
     list.appendChild(section);
-    return Promise.all([invoke('wordlist_entries'), invoke('study_record'), loadSchedule()]).then(function (loaded) {
-      var module = loaded[2].module;
-      var cards = loaded[1].record.cards || {};
+    return Promise.all([invoke('wordlist_entries'), loadSchedule()]).then(function (loaded) {
+      var module = loaded[1].module;
+      var cards = (record && record.cards) || {};
       var words = dueWords(loaded[0].entries, cards, module.pageNow(), module);
       section.querySelector('.word-deck-count').textContent =
         words.length ? '今天待复习生词 ' + words.length + ' 个。' : '今天没有待复习的生词。';

@@ -382,10 +382,15 @@
       practice.shown = practice.clauses.length;
       drawPassage();
       var due = new Date(stored.state.due);
-      overlay.querySelector('.study-outcome').textContent =
-        '已记录。下次复习：' + due.getFullYear() + '-' + (due.getMonth() + 1) + '-' + due.getDate();
-      if (practice.queue.length) setTimeout(nextInQueue, 600);
-      else overlay.querySelector('.study-close').focus();
+      var when = '下次复习：' + due.getFullYear() + '-' + (due.getMonth() + 1) + '-' + due.getDate();
+      // The next passage comes at once, and the line under it tells where the graded one went.
+      if (practice.queue.length) {
+        nextInQueue();
+        overlay.querySelector('.study-outcome').textContent = '上一篇已记录。' + when;
+        return;
+      }
+      overlay.querySelector('.study-outcome').textContent = '已记录。' + when;
+      overlay.querySelector('.study-close').focus();
     }, function (error) {
       practice.graded = false;
       reportError(error);
@@ -393,6 +398,14 @@
   }
 
   // ---- the review page ----
+
+  // Marks the review page's bench reads: the list drawn, and the end of the frame showing it.
+  function markShown() {
+    performance.mark('study-review-drawn');
+    requestAnimationFrame(function () {
+      setTimeout(function () { performance.mark('study-review-painted'); }, 0);
+    });
+  }
 
   function openReview() {
     open('复习');
@@ -417,7 +430,8 @@
         ol.appendChild(li);
       });
       list.appendChild(ol);
-      var words = window.vellomiraWordDeck ? window.vellomiraWordDeck.addTo(list) : Promise.resolve(0);
+      markShown();
+      var words = window.vellomiraWordDeck ? window.vellomiraWordDeck.addTo(list, record) : Promise.resolve(0);
       if (due.length) {
         var start = document.createElement('button');
         start.type = 'button';
@@ -450,10 +464,11 @@
       openReview();
     }, true);
     function start() {
+      // The review page asked for by address is the page itself: shown at once.
+      if (location.hash === REVIEW_HASH) openReview();
       whenPageIdle(function () {
         showToday().catch(function () {});
         addBars().catch(function () {});
-        if (location.hash === REVIEW_HASH) openReview();
       });
     }
     start();
