@@ -6,6 +6,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
+import { APP_ORIGIN } from './driven.mjs';
 import { RUNTIME_STARTED, click, pressKey, waitInPage } from './reader-page.mjs';
 import { useReaders } from './readers.mjs';
 
@@ -62,7 +63,9 @@ test('a saved word is practised by keyboard from the review page, and its grade 
   await openReview(reader);
   assert.equal(await reader.run("return document.querySelector('.word-deck-count').textContent"), '今天没有待复习的生词。');
   pressKey(reader, 'Escape');
+  const mark = reader.lines.length;
   await reader.run(`localStorage.setItem('vellomira.study.clockOffset', String(${30 * DAY})); location.reload(); return true`);
+  await reader.loaded(`${APP_ORIGIN}/`, { after: mark });
   await waitInPage(reader, "const a = document.querySelector('.study-due-link'); return !!a && a.textContent === '待复习 0 篇'");
   await openReview(reader);
   assert.equal(await reader.run("return document.querySelector('.word-deck-count').textContent"), '今天待复习生词 1 个。');

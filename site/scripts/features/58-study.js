@@ -12,6 +12,7 @@
   var REVIEW_HASH = '#study-review';
   var HIDE_ALL_KEY = 'vellomira.study.hideAll';
   var READS_TO_DO = 3;
+  var FIRST_SCREEN = 40;   // review lines drawn before the first paint
   // A clause ends at one of these; the mark stays with its clause.
   var CLAUSE_END = /[^，。；：？！、,.;:?!]*[，。；：？！、,.;:?!]*[”’」』]?/g;
   var HAN = /\p{Script=Han}/u;
@@ -424,13 +425,23 @@
       list.appendChild(lead);
       var ol = document.createElement('ol');
       ol.className = 'study-due';
-      due.forEach(function (day) {
-        var li = document.createElement('li');
-        li.textContent = day.heading;
-        ol.appendChild(li);
-      });
+      // A screenful first; the rest once that has been shown, as laying out two thousand
+      // lines at once holds the first frame back for hundreds of milliseconds.
+      function drawDue(from, to) {
+        for (var i = from; i < Math.min(to, due.length); i++) {
+          var li = document.createElement('li');
+          li.textContent = due[i].heading;
+          ol.appendChild(li);
+        }
+      }
+      drawDue(0, FIRST_SCREEN);
       list.appendChild(ol);
       markShown();
+      if (due.length > FIRST_SCREEN) {
+        requestAnimationFrame(function () {
+          setTimeout(function () { drawDue(FIRST_SCREEN, due.length); }, 0);
+        });
+      }
       var words = window.vellomiraWordDeck ? window.vellomiraWordDeck.addTo(list, record) : Promise.resolve(0);
       if (due.length) {
         var start = document.createElement('button');
