@@ -4,7 +4,7 @@
 //
 //   scripts/virtual_display.sh node bench/peer_table.mjs BUILD_DIR [SECTION...]
 //
-// SECTIONs (serving, startup, turns, tools) limit the run to those parts; default all.
+// SECTIONs (serving, startup, turns, tasks, tools) limit the run to those parts; default all.
 //
 // Peers: nginx (Debian) serving the built site from disk, and bench/window's minimal
 // WebKitGTK program showing the same pages from that nginx.
@@ -14,7 +14,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 
-import { startSiteServer } from '../tests/browser/harness.mjs';
+import { launchBrowser, startSiteServer } from '../tests/browser/harness.mjs';
+import { LESSONS, longTasksAfterLoad, searchFirstOpening } from './browser/page_tasks.mjs';
 import { APP_ORIGIN, launchReader, makeHome } from '../tests/window/driven.mjs';
 import { programAndWebProcessMiB } from './peers/memory.mjs';
 import { startNginx } from './peers/nginx.mjs';
@@ -169,6 +170,38 @@ async function startupMs(launch) {
   return { paint, load };
 }
 
+// The longest gap between two frames (requestAnimationFrame) in the two seconds from now:
+// WebKitGTK has no long-task timing, so a long task shows as a frame drawn late.
+const FRAME_GAP = `return await new Promise((resolve) => {
+  let longest = 0; let last = performance.now(); const end = last + 2000;
+  const tick = (t) => { longest = Math.max(longest, t - last); last = t; if (t < end) requestAnimationFrame(tick); else resolve(longest); };
+  requestAnimationFrame(tick);
+});`;
+
+// Per lesson, loaded afresh: the longest frame gap in the two seconds after its load.
+async function frameGaps(launch) {
+  const program = await launch();
+  await program.loaded(`${APP_ORIGIN}/`);
+  await sleep(2000);
+  const gaps = [];
+  for (const lesson of LESSONS) {
+    await program.open(APP_ORIGIN + lesson);
+    gaps.push(await program.run(FRAME_GAP));
+  }
+  await program.quit();
+  return gaps;
+}
+
+// Read-aloud in the reader window, the pointer moved onto the speaker and clicked at once:
+// the median from press to audio playing (bench/window/readaloud_press.mjs).
+function readAloudPressMs() {
+  const output = execFileSync('node', [path.join(path.dirname(new URL(import.meta.url).pathname), 'window/readaloud_press.mjs'), '5'],
+    { encoding: 'utf8', env: { ...process.env, VELLOMIRA_DRIVEN: path.join(build, 'vellomira-driven') } });
+  const match = /pointer moved and clicked at once: (\d+) ms/.exec(output);
+  if (!match) throw new Error(`readaloud_press.mjs: no median in its output:\n${output}`);
+  return Number(match[1]);
+}
+
 function runTool(executable, args, pattern) {
   const output = execFileSync(executable, args, { encoding: 'utf8' });
   const match = pattern.exec(output);
@@ -249,7 +282,35 @@ try {
         ours.memoryAfterTurns.mib / peer.memoryAfterTurns.mib, '≤ 1.10');
   }
 
-  // 5. The two existing pairs.
+  // 5. The page's thread after a load and on first presses. Chromium's long-task timing
+  // has no peer (the pages are the same); the limit stands in its place in the ratio.
+  if (wanted('tasks')) {
+    log('long tasks (Chromium), frame gaps (window), read-aloud press (window)');
+    const browser = await launchBrowser(siteServer);
+    try {
+      const after = await longTasksAfterLoad(browser.context);
+      const worst = Math.max(...after.longest);
+      row(`longest task 2 s after load, worst of ${LESSONS.length}`, `${worst.toFixed(0)} ms`, '(Chromium)', worst / 50, '≤ 1.00 (50 ms)');
+      const search = await searchFirstOpening(browser.context);
+      row('search opened + first query, longest task', `${search.longestMs.toFixed(0)} ms`, '(Chromium)', search.longestMs / 100, '≤ 1.00 (100 ms)');
+      row('search first query answered', `${search.queryMs.toFixed(0)} ms`, '(Chromium)', search.queryMs / 100, '≤ 1.00 (100 ms)');
+    } finally {
+      await browser.close();
+    }
+    const gaps = { ours: await frameGaps(launchOurs), peer: await frameGaps(launchPeer) };
+    const gap = [median(gaps.ours), median(gaps.peer)];
+    row(`frame gap 2 s after load, median of ${LESSONS.length}`, `${gap[0].toFixed(0)} ms`, `${gap[1].toFixed(0)} ms`, gap[0] / gap[1], '≤ 1.00');
+    const worstGap = [Math.max(...gaps.ours), Math.max(...gaps.peer)];
+    row(`frame gap 2 s after load, worst of ${LESSONS.length}`, `${worstGap[0].toFixed(0)} ms`, `${worstGap[1].toFixed(0)} ms`, worstGap[0] / worstGap[1], '');
+    try {
+      const press = readAloudPressMs();
+      row('read-aloud press -> audio playing, median', `${press} ms`, '(window)', press / 300, '≤ 1.00 (300 ms)');
+    } catch (err) {
+      log(`read-aloud press not measured: ${err.message.split('\n')[0]}`);
+    }
+  }
+
+  // 6. The two existing pairs.
   if (wanted('tools')) {
     log('asset path and signature verification');
     row('asset path vs raw Brotli decode', '', '', runTool(path.join(build, 'bench/site_store/site_store_bench'), ['--rounds', '15'], /ratio \(median of per-round ratios\): ([\d.]+)x/), '≤ 1.10');

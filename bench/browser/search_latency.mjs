@@ -30,7 +30,7 @@ try {
   await page.waitForFunction(() => document.getElementById('search-overlay').classList.contains('visible'));
   await page.waitForFunction(() => {
     const names = performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname);
-    return names.includes('/search/pinyin.json') && names.some((n) => n.endsWith('/full.js'));
+    return names.includes('/search/pinyin.json');
   }, null, { timeout: 30000 });
   await page.evaluate(() => new Promise((resolve) => requestIdleCallback(resolve, { timeout: 2000 })));
   const first = await timeQuery(queries['phrase-tw'][0].query);

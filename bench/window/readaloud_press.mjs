@@ -4,7 +4,7 @@
 // which also stops the round before and cancels its synthesis. Two kinds of press, in
 // turn: the pointer moved onto the speaker and clicked at once, and the pointer resting
 // on the speaker until the page has its reading engine ready (as a hand reaching for the
-// button gives it time to). Prints every round with where its time went, then the medians
+// button gives it time to); each press two seconds after the lesson has loaded. Prints every round with where its time went, then the medians
 // of each kind; the target is 300 ms. TIMELINE=1 adds each round's events and the spans
 // in which the page's main thread was busy. Not run by the tests.
 //
@@ -19,6 +19,7 @@ import { click, focusReader, openInReader, waitInPage } from '../../tests/window
 const rounds = Number(process.argv[2] || 7);
 const lesson = process.argv[3] || '/vellomiratheon/vellomiratheon-12/3121.html';
 const TARGET_MS = 300;
+const SHOWN_MS = 2000;
 const BUTTON = '.book-header a[aria-label="语音播报"]';
 
 // Page clock: the press (the click event's time), each speech request's start and
@@ -93,9 +94,12 @@ try {
     await waitInPage(reader, 'return document.fonts.status === "loaded"');
     characters = await reader.run("return document.querySelector('.markdown-section').textContent.trim().length");
     await reader.run(INSTRUMENT);
+    // The page has been shown a moment when the learner reaches for the speaker: what it
+    // makes ready when idle after its load is ready by then.
+    await new Promise((resolve) => setTimeout(resolve, SHOWN_MS));
     if (kind === 'rested') {
       await pointAt(reader, BUTTON);
-      await waitInPage(reader, 'return window.__bench.engine !== undefined', { timeoutMs: 60000, intervalMs: 20 });
+      await reader.run('await window.vellomiraReadings.load(); return true');
     }
     await click(reader, BUTTON);
     await waitInPage(reader, 'return window.__bench.playing !== undefined', { timeoutMs: 60000, intervalMs: 20 });

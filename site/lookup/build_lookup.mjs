@@ -17,6 +17,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { convert } from 'pinyin-pro';
 import { writeIfChanged } from '../build_tools/write_if_changed.mjs';
+import { parseContext } from '../pinyin/build_readings.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(import.meta.url);
@@ -68,10 +69,13 @@ export function sourceTag(source) {
 // Lines: word TAB pinyin TAB senses TAB source; "#" starts a comment line. A fifth field
 // "split" marks a pair that a passage reads as two words (古今异义: 交通, 所以): its entry
 // explains the pair when the reader picks it, but the splitter does not keep it whole.
-// The map's `split` holds those words.
+// The map's `split` holds those words. A fifth field in the readings rules' form instead,
+// 【之】(?=齐|楚), gives the places where this sense of a character is the one meant: the
+// page shows it first there, as the sense here, and after the others elsewhere.
 export function parseSenses(text, file = SENSES_FILE) {
   const entries = new Map();
   entries.split = new Set();
+  entries.contexts = [];
   text.split('\n').forEach((line, i) => {
     if (!line.trim() || line.startsWith('#')) return;
     const [word = '', reading = '', senses = '', source = '', mark = ''] = line.split('\t').map((f) => f.trim());
@@ -82,10 +86,17 @@ export function parseSenses(text, file = SENSES_FILE) {
     if (syllables.length !== [...word].length) {
       throw new Error(`${where}: ${[...word].length} characters but ${syllables.length} syllables`);
     }
-    if (mark && mark !== 'split') throw new Error(`${where}: the fifth field is "split" or nothing`);
-    if (mark) entries.split.add(word);
+    let context = null;
+    if (mark === 'split') entries.split.add(word);
+    else if (mark.includes('【')) {
+      context = parseContext(mark, where);
+      if (context.char !== word) throw new Error(`${where}: the context marks ${context.char}, not ${word}`);
+      entries.contexts.push({ mark, ...context });
+    } else if (mark) throw new Error(`${where}: the fifth field is "split", a context like 【之】(?=齐) or nothing`);
     if (!entries.has(word)) entries.set(word, []);
-    entries.get(word).push([word, syllables.join(' '), senses, 1, sourceTag(source)]);
+    const entry = [word, syllables.join(' '), senses, 1, sourceTag(source)];
+    if (context) entry.push([context.before, context.after]);
+    entries.get(word).push(entry);
   });
   return entries;
 }
@@ -159,9 +170,14 @@ export function readCourseText(contentDir) {
   return lines;
 }
 
-// The glossary's words that no line of the course holds.
+// The glossary's words that no line of the course holds, and its contexts that match none.
 export function unusedWords(entries, lines) {
-  return [...entries.keys()].filter((word) => !lines.some((line) => line.includes(word)));
+  const unused = [...entries.keys()].filter((word) => !lines.some((line) => line.includes(word)));
+  for (const { mark, char, before, after } of entries.contexts || []) {
+    const pattern = new RegExp(`(${before})${char}(?=${after})`, 'u');
+    if (!lines.some((line) => pattern.test(line))) unused.push(mark);
+  }
+  return unused;
 }
 
 // Runs of Han characters: the only text a lookup ever sees as words.

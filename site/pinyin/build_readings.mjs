@@ -62,22 +62,30 @@ export function parseReadings(text) {
 // Lines: context TAB reading TAB source. The context is the character in 【】 with
 // what must stand before and after it, as regular expressions with the shorthands
 // {end} (punctuation or the end of the text), {start} and {han}: 则【见】{end}.
+// A context in the rules' form, 则【见】{end}, as { char, before, after } with the shorthands
+// expanded; the word lookup's glossary marks its senses for a place the same way.
+export function parseContext(context, where) {
+  const m = /^(.*)【(.)】(.*)$/u.exec(context);
+  if (!m) throw new Error(`${where}: the context marks one character with 【】`);
+  const expand = (part) => part.replace(/\{\w+\}/g, (word) => {
+    if (!CONTEXT_WORDS[word]) throw new Error(`${where}: unknown shorthand ${word}`);
+    return CONTEXT_WORDS[word];
+  });
+  const parsed = { char: m[2], before: expand(m[1]), after: expand(m[3]) };
+  try {
+    new RegExp(`(${parsed.before})${parsed.char}(?=${parsed.after})`, 'u');
+  } catch (e) {
+    throw new Error(`${where}: ${e.message}`);
+  }
+  return parsed;
+}
+
 export function parseRules(text, file = RULES_FILE) {
   const rules = [];
   tsvLines(text, file, 3, ([context, reading, source], where) => {
-    const m = /^(.*)【(.)】(.*)$/u.exec(context);
-    if (!m) throw new Error(`${where}: the context marks one character with 【】`);
-    const expand = (part) => part.replace(/\{\w+\}/g, (word) => {
-      if (!CONTEXT_WORDS[word]) throw new Error(`${where}: unknown shorthand ${word}`);
-      return CONTEXT_WORDS[word];
-    });
-    const rule = { id: context, char: m[2], reading, before: expand(m[1]), after: expand(m[3]) };
+    const { char, before, after } = parseContext(context, where);
+    const rule = { id: context, char, reading, before, after };
     if (file !== RULES_FILE) rule.source = source;
-    try {
-      new RegExp(`(${rule.before})${rule.char}(?=${rule.after})`, 'u');
-    } catch (e) {
-      throw new Error(`${where}: ${e.message}`);
-    }
     if (/\s/.test(reading)) throw new Error(`${where}: a rule gives one syllable`);
     // A confirmed default may list one context for each reading the default gives there.
     if (rules.some((r) => r.id === context && (file === RULES_FILE || r.reading === reading))) {
@@ -169,19 +177,28 @@ export function staleEntries(data, lines, confirmed = []) {
   return stale;
 }
 
-// Readings that no dictionary records for their character, as messages.
-export function unattestedReadings(data, unihan, confirmed = []) {
+// A rule's source that glosses the sound itself in a classical commentary: its work is
+// named first and it gives a homophone (音X) or a spelling (XX反, XX切). The modern
+// dictionaries lack some readings such commentaries give (数罟 cù, 盖 = 盍 hé).
+const COMMENTARY = /^(?:朱熹|赵岐|郑玄|何晏|杜预|王逸|孔颖达|陆德明|《经典释文》|颜师古|司马贞|高诱|韦昭)/u;
+const SOUND_GLOSS = /音.|.{2}[反切]/u;
+export const commentaryGlossesSound = (source) => COMMENTARY.test(source || '') && SOUND_GLOSS.test(source);
+
+// Readings that no dictionary records for their character, as messages. A rule whose
+// source is a commentary's sound gloss stands on that gloss.
+export function unattestedReadings(data, unihan, confirmed = [], ruleSourceOf = new Map()) {
   const wrong = [];
-  const check = (ch, reading, where) => {
+  const check = (ch, reading, where, source) => {
     if (!HAN.test(ch)) return;
     const known = unihan.readingsOf(ch);
-    if (!known.has(reading.normalize('NFC'))) wrong.push(`${where}: ${ch} ${reading} is not a recorded reading (${[...known].join(' ') || 'none'})`);
+    if (known.has(reading.normalize('NFC')) || commentaryGlossesSound(source)) return;
+    wrong.push(`${where}: ${ch} ${reading} is not a recorded reading (${[...known].join(' ') || 'none'})`);
   };
   for (const [phrase, reading] of Object.entries(data.phrases)) {
     const syllables = reading.split(' ');
     [...phrase].forEach((ch, i) => check(ch, syllables[i], `${READINGS_FILE} "${phrase}"`));
   }
-  for (const rule of data.rules) check(rule.char, rule.reading, `${RULES_FILE} "${rule.id}"`);
+  for (const rule of data.rules) check(rule.char, rule.reading, `${RULES_FILE} "${rule.id}"`, ruleSourceOf.get(rule.id));
   for (const rule of confirmed) check(rule.char, rule.reading, `${DEFAULTS_FILE} "${rule.id}"`);
   return wrong;
 }
@@ -197,7 +214,7 @@ function main() {
     data = readData(contentDir);
     const confirmed = readConfirmedDefaults(contentDir);
     const problems = [...staleEntries(data, readCourseLines(contentDir), confirmed),
-      ...unattestedReadings(data, loadUnihanReadings(), confirmed)];
+      ...unattestedReadings(data, loadUnihanReadings(), confirmed, ruleSources(contentDir))];
     if (problems.length) throw new Error(problems.join('\n'));
   } catch (e) {
     console.error(`build_readings.mjs: ${e.message}`);

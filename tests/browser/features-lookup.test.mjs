@@ -287,6 +287,14 @@ const PLACES = [
   ['vellomiratheon-15/3221', '女为悦己者容', 1, '为', 'wèi', /for, on behalf of/, null],
   ['vellomiratheon-05/2850', '以义为利', 2, '为', 'wéi', /to do|to be/, null],
   ['vellomiratheon-03/2770', '吾何爱一牛', 2, '爱', 'ài', /begrudge/, null],
+  // the sense for the place by its context: 之 before a place, 去 with a place, a final 与
+  ['vellomiratheon-04/2836', '孟子之滕', 2, '之', 'zhī', /go to/, null],
+  ['vellomiratheon-01/2696', '学而时习之', 4, '之', 'zhī', /^\(particle\)/, null],
+  ['vellomiratheon-03/2790', '孟子去齐', 2, '去', 'qù', /depart from/, null],
+  ['vellomiratheon-12/3125', '归去越王家', 1, '去', 'qù', /^to leave/, null],
+  ['vellomiratheon-01/2696', '其为仁之本与', 5, '与', 'yú', /question/, null],
+  // a person's name is one word
+  ['vellomiratheon-01/2711', '伯夷、叔齐不念旧恶', 0, '伯夷', 'bó yí', /Boyi/, null],
 ];
 
 test('places of the course: the word taken, the reading of that place and the classical sense first', async () => {

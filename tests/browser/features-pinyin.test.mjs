@@ -213,6 +213,23 @@ const CLASSICAL = [
   ['吾十【有】五而志于学', 'yòu'], ['【有】朋自远方来', 'yǒu'], ['女【为】悦己者容', 'wèi'], ['【为】政以德', 'wéi'],
   ['皋【陶】为士', 'yáo'], ['【长】幼有序', 'zhǎng'], ['道阻且【长】', 'cháng'], ['父【没】，观其行', 'mò'],
   ['发而皆【中】节', 'zhòng'], ['【中】心如醉', 'zhōng'], ['吾其【被】发左衽矣', 'pī'], ['【从】者见之', 'zòng'],
+  // twelve places checked before any rule was written for them
+  ['读时留意句【读】停顿', 'dòu'], ['【属】予作文以记之', 'zhǔ'], ['肉【食】者谋之', 'shí'], ['所以【传】道受业解惑也', 'chuán'],
+  ['吾【少】孤', 'shào'], ['【数】罟不入洿池', 'cù'], ['子路【率】尔而对曰', 'shuài'], ['【衣】敝缊袍', 'yì'],
+  ['【夫】战，勇气也', 'fú'], ['少【长】咸集', 'zhǎng'], ['任【重】而道远', 'zhòng'],
+  // rules from the commentaries' sound glosses, and the classes of 少 and 率, beside places they leave alone
+  ['【数】口之家', 'shù'], ['【盖】亦反其本矣', 'hé'], ['【盖】有之矣', 'gài'],
+  ['吾【少】也贱', 'shào'], ['君子有三戒：【少】之时', 'shào'], ['野寺来人【少】，云峰隔水深', 'shǎo'],
+  ['【率】土之滨', 'shuài'], ['羿不为拙射变其彀【率】', 'lǜ'],
+  ['不思【量】，自难忘', 'liáng'], ['直道相思【了】无益', 'liǎo'], ['都待笙歌散【了】', 'le'],
+  ['小人之道，【的】然而日亡', 'dì'], ['天下无不是【的】父母', 'de'], ['公伯寮【愬】子路于季孙', 'sù'],
+  ['被发缨【冠】而救之', 'guān'], ['义勇【冠】三军', 'guàn'], ['维【参】与昴', 'shēn'], ['维参【与】昴', 'yǔ'],
+  ['仲弓问子桑【伯】子', 'bó'], ['【伯】夷、叔齐', 'bó'], ['燕燕于飞，【差】池其羽', 'cī'],
+  // classes found by the third sample, each beside a place it must leave alone
+  ['【道】之以政', 'dǎo'], ['朝闻【道】，夕死可矣', 'dào'], ['知之者不如【好】之者', 'hào'], ['如好【好】色', 'hǎo'],
+  ['【于】嗟鸠兮', 'xū'], ['【于】乎小子', 'wū'], ['【于】是乎有礼', 'yú'], ['处之【期】年', 'jī'],
+  ['【行】道迟迟', 'xíng'], ['五【行】之佐', 'xíng'], ['草木【行】列', 'háng'], ['太【行】之阳', 'háng'],
+  ['【大】叔完聚', 'tài'], ['秦伯【说】，与郑人盟', 'yuè'], ['【责】毕收乎', 'zhài'], ['【齐】明盛服', 'zhāi'], ['【齐】人伐燕', 'qí'],
 ];
 
 // The engine's reading of each case's marked character, as the page computes it.
@@ -245,8 +262,9 @@ test('classical readings by phrase and by rule, in Simplified and after the scri
   const pairs = await rubyPairs(page);
   const inRuby = [['曾子曰', 'zēng zǐ yuē'], ['吾日三省吾身', 'wú rì sān xǐng wú shēn'], ['鮮矣仁', 'xiǎn yǐ rén'], ['其為仁之本與', 'qí wéi rén zhī běn yú'], ['不亦說乎', 'bù yì yuè hū']];
   for (const [phrase, reading] of inRuby) assert.equal(readingsOfPhrase(pairs, phrase), reading, phrase);
-  const traditional = ['【葉】公問政', '知者【樂】水', '天下有道則【見】', '【惡】不仁者', '子路不【說】', '吾十【有】五而志於學', '女【為】悅己者容', '【長】幼有序'];
-  assert.deepEqual(await pageReadings(page, traditional), ['shè', 'yào', 'xiàn', 'wù', 'yuè', 'yòu', 'wèi', 'zhǎng']);
+  const traditional = ['【葉】公問政', '知者【樂】水', '天下有道則【見】', '【惡】不仁者', '子路不【說】', '吾十【有】五而志於學', '女【為】悅己者容', '【長】幼有序',
+    '【數】罟不入洿池', '子路【率】爾而對曰', '吾【少】也賤'];
+  assert.deepEqual(await pageReadings(page, traditional), ['shè', 'yào', 'xiàn', 'wù', 'yuè', 'yòu', 'wèi', 'zhǎng', 'cù', 'shuài', 'shào']);
 
   await page.click('.opencc-btn');
   await page.waitForFunction(() => document.querySelector('.markdown-section h1').textContent.includes('学'), null, { timeout: 30000 });

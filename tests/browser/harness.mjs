@@ -32,7 +32,8 @@
 // sees http://vellomira.localhost exactly as the reader window does.
 // openPage(browser, path, { waitUntil }): opens ORIGIN + path in a new tab, waits for the
 //   load event (default) and for the page runtime to have started; returns the Page.
-// waitForRuntime(page): waits until gitbook has run its start-up queue.
+// waitForRuntime(page): waits until gitbook has run its start-up queue and the reader's own
+//   features have started (they start after the first paint).
 // pressKey(page, key): sends one key press and resolves after it has been handled.
 // setUserAgent(page, text): the user agent of one tab from its next load on, without
 //   starting another browser.
@@ -175,8 +176,11 @@ export function useSiteServer() {
   return useSite(null);
 }
 
+// The runtime has run its start-up queue and the reader's own features, which start after
+// the first paint, have started.
 export async function waitForRuntime(page) {
-  await page.waitForFunction(() => window.gitbook && window.gitbook.state && window.gitbook.state.config !== undefined);
+  await page.waitForFunction(() => window.gitbook && window.gitbook.state && window.gitbook.state.config !== undefined &&
+    performance.getEntriesByName('vellomira-started').length > 0);
 }
 
 export async function openPage(browser, path, { waitUntil = 'load', page } = {}) {

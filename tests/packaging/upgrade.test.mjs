@@ -144,6 +144,13 @@ const outputRead = (reader) => new Promise((resolve) => {
 });
 
 let kept;  // reader N's local storage when it handed over
+let keptFiles;  // the learner's own files (word list, study record) as reader N left them
+
+// The word list and the study record in the data folder, as bytes.
+const learnerFiles = () => Object.fromEntries(['wordlist.json', 'study.json']
+  .map((name) => [name, readFileSync(path.join(home, '.local/share', IDENTIFIER, name), 'utf8')]));
+const learnerRecord = (reader) => reader.run(`const core = window.__VELLOMIRA__.core;
+  return { words: (await core.invoke('wordlist_entries')).entries, study: (await core.invoke('study_record')).record }`);
 
 test('reader N: a reading session, then N+1 is offered, saved, verified and handed to the opener', async () => {
   prepareHome();
@@ -156,7 +163,20 @@ test('reader N: a reading session, then N+1 is offered, saved, verified and hand
   await first.run("gitbook.storage.set('fontState', { size: 4, family: 0, theme: 2 }); localStorage.setItem('gitbook-opencc-mode', 'tw'); return true");
   kept = await storage(first);
   assert.ok(kept.resumeReading, `no last page stored: ${JSON.stringify(kept)}`);
+  // The learner's own files: a word saved, a day read aloud and finished, a passage graded.
+  await first.run(`const core = window.__VELLOMIRA__.core;
+    await core.invoke('wordlist_save', { word: '孰能一之', reading: 'shú néng yī zhī', senses: ['谁能统一天下'],
+      before: '', marked: '孰能一之', after: '？', lesson: '第二课', address: '/vellomiratheon/vellomiratheon-03/2770.html' });
+    await core.invoke('study_mark', { day: '2770-1-0badc0de', kind: 'read' });
+    await core.invoke('study_mark', { day: '2770-1-0badc0de', kind: 'done' });
+    await core.invoke('study_grade', { card: 'p:2770-1-0badc0de', grade: 3,
+      state: { due: '2027-01-02T03:04:05.000Z', stability: 3.2, reps: 1 }, log: { rating: 3 } });
+    return true`);
+  const record = await learnerRecord(first);
   assert.equal(await first.quit(), 0);
+  keptFiles = { ...record, files: learnerFiles() };
+  assert.deepEqual(record.words.map((w) => w.word), ['孰能一之']);
+  assert.deepEqual(Object.keys(record.study.cards), ['p:2770-1-0badc0de']);
   const cachesOfN = cacheFolders();
   assert.equal(cachesOfN.length, 1);
   assert.ok(cachesOfN[0].startsWith(`${VERSION_N}-`), cachesOfN[0]);
@@ -216,6 +236,9 @@ test('N+1, unpacked from the package N handed over, starts with the same HOME: e
   assert.equal(await reader.run("return await window.__VELLOMIRA__.core.invoke('plugin:app|version')"), VERSION_N1);
   const now = await storage(reader);
   for (const [key, value] of Object.entries(kept)) assert.equal(now[key], value, `local storage "${key}" changed`);
+  // The word list and the study record are as N left them, on disk and as N+1 reads them.
+  assert.deepEqual(learnerFiles(), keptFiles.files);
+  assert.deepEqual(await learnerRecord(reader), { words: keptFiles.words, study: keptFiles.study });
   // The home page offers the last page read, in the chosen script, with the chosen theme.
   const last = JSON.parse(kept.resumeReading);
   await waitInPage(reader, "return document.body.innerText.includes('繼續閱讀') || document.body.innerText.includes('继续阅读')");

@@ -28,23 +28,23 @@ namespace {
 
 using local_voice::kWavHeaderSize;
 
-const std::string kOrigin = "http://vellomira.localhost";
+const std::string kAppOrigin = "http://vellomira.localhost";
 const std::string kToken = local_voice::make_voice_token();
-const local_voice::SpeechEndpointSettings kBuiltIn = local_voice::built_in_speech_endpoint(kOrigin, kToken);
+const local_voice::SpeechEndpointSettings kBuiltIn = local_voice::built_in_speech_endpoint(kAppOrigin, kToken);
 const std::string kUrl = "http://" + kBuiltIn.host + kBuiltIn.path;
 const std::string kBody =
     R"({"model":"tts-1","voice":"zh-CN-YunjianNeural","speed":1,"input":"xue2 er2 shi2 xi2 zhi1, bu4 yi4 yue4 hu1."})";
-const std::string kHome = "<!DOCTYPE html><html><body>home</body></html>";
+const std::string kHomePage = "<!DOCTYPE html><html><body>home</body></html>";
 
 // The proxy as the reader starts it: the app origin and the local voice's route.
 class Server {
  public:
   Server() {
-    store_ = std::make_unique<site_store::AssetStore>(site_store::testing::store_of_files({{"/index.html", kHome}}));
-    handler_ = std::make_unique<site_store::SiteRequestHandler>(*store_, kOrigin);
+    store_ = std::make_unique<site_store::AssetStore>(site_store::testing::store_of_files({{"/index.html", kHomePage}}));
+    handler_ = std::make_unique<site_store::SiteRequestHandler>(*store_, kAppOrigin);
     SiteProxyOptions options;
     options.app_host = "vellomira.localhost";
-    add_speech_route(options, kOrigin, kToken);
+    add_speech_route(options, kAppOrigin, kToken);
     auto started = SiteProxyServer::start(*handler_, std::move(options));
     if (started) proxy_ = std::move(started).value();
   }
@@ -63,7 +63,7 @@ struct Request : test_support::ProxyRequest {
   Request() {
     method = "POST";
     url = kUrl;
-    headers = {"Origin: " + kOrigin, "Authorization: Bearer " + kToken, "Content-Type: application/json"};
+    headers = {"Origin: " + kAppOrigin, "Authorization: Bearer " + kToken, "Content-Type: application/json"};
     body = kBody;
     timeout_ms = 60000;
   }
@@ -92,7 +92,7 @@ TEST_F(SpeechRouteTest, SpeaksThePageTextAsAWavForTheAppOrigin) {
   ASSERT_EQ(reply.code, CURLE_OK);
   EXPECT_EQ(reply.status, 200) << reply.body;
   EXPECT_EQ(reply.header("content-type"), "audio/wav");
-  EXPECT_EQ(reply.header("access-control-allow-origin"), kOrigin);
+  EXPECT_EQ(reply.header("access-control-allow-origin"), kAppOrigin);
   ASSERT_GT(reply.body.size(), kWavHeaderSize);
   EXPECT_EQ(reply.body.substr(0, 4), "RIFF");
   EXPECT_EQ(reply.body.substr(8, 8), "WAVEfmt ");
@@ -110,11 +110,11 @@ TEST_F(SpeechRouteTest, SpeaksThePageTextAsAWavForTheAppOrigin) {
 TEST_F(SpeechRouteTest, AnswersThePreflightOfTheAppOriginOnly) {
   Request preflight;
   preflight.method = "OPTIONS";
-  preflight.headers = {"Origin: " + kOrigin, "Access-Control-Request-Method: POST",
+  preflight.headers = {"Origin: " + kAppOrigin, "Access-Control-Request-Method: POST",
                        "Access-Control-Request-Headers: authorization,content-type"};
   const Reply ok = send(server_.proxy(), preflight);
   EXPECT_EQ(ok.status, 204);
-  EXPECT_EQ(ok.header("access-control-allow-origin"), kOrigin);
+  EXPECT_EQ(ok.header("access-control-allow-origin"), kAppOrigin);
   EXPECT_EQ(ok.header("access-control-allow-methods"), "POST");
   EXPECT_EQ(ok.header("access-control-allow-headers"), "Authorization, Content-Type");
 
@@ -146,7 +146,7 @@ TEST_F(SpeechRouteTest, RefusesWhatIsNotTheSpeechRequestOfTheAppsPages) {
       {"token without the scheme", with([](Request& r) { r.headers[1] = "Authorization: " + kToken; }), 401},
       {"another origin", with([](Request& r) { r.headers[0] = "Origin: http://elsewhere.example"; }), 403},
       {"no origin", with([](Request& r) { r.headers.erase(r.headers.begin()); }), 403},
-      {"the app origin on another port", with([](Request& r) { r.headers[0] = "Origin: " + kOrigin + ":8080"; }), 403},
+      {"the app origin on another port", with([](Request& r) { r.headers[0] = "Origin: " + kAppOrigin + ":8080"; }), 403},
       {"another path", with([](Request& r) { r.url = "http://" + kBuiltIn.host + "/v1/other"; }), 404},
       {"another port", with([](Request& r) { r.url = "http://" + kBuiltIn.host + ":8080" + kBuiltIn.path; }), 403},
       {"GET", with([](Request& r) { r.method = "GET"; }), 405},

@@ -60,7 +60,8 @@ test('passages split as classical text: modern compounds into characters, names 
     ['无论魏晋', '无/论/魏晋', '无论/魏晋'],
     ['视其所以，观其所由', '视/其/所/以/，/观/其/所/由', null],
     ['妻子离散', '妻/子/离/散', null],
-    ['孟子见梁惠王', '孟子/见/梁/惠/王', null],
+    ['孟子见梁惠王', '孟子/见/梁惠王', null],
+    ['伯夷、叔齐不念旧恶', '伯夷/、/叔齐/不/念/旧/恶', null],
     ['道千乘之国', '道/千乘之国', '道/千乘之国'],
     ['天下有道则见', '天下/有/道/则/见', '天下/有道/则/见'],
   ];
@@ -118,6 +119,17 @@ test('the glossary: a source per entry, only words the course uses, shown first 
   assert.deepEqual(unusedWords(glossary, readCourseText(join(siteSource, 'content'))), []);
   assert.deepEqual(unusedWords(new Map([['电脑', []], ['之', []]]), ['学而时习之']), ['电脑']);
   assert.throws(() => parseSenses('涂\ttú\troad', GLOSSARY_FILE), /classical-glossary.tsv line 1: word, pinyin, senses and source/);
+  // A sense for a context: kept with its place pattern, checked against the course like a rule.
+  const placed = parseSenses('之\tzhī\tto go to\t《尔雅》\t【之】(?=齐{end})\n', GLOSSARY_FILE);
+  assert.deepEqual(placed.get('之')[0][5], ['', '(?=齐(?:[，。；：！？、”’」』）…—]|$))']);
+  assert.deepEqual(unusedWords(placed, ['孟子之齐。']), []);
+  assert.deepEqual(unusedWords(placed, ['学而时习之']), ['【之】(?=齐{end})']);
+  const refused = [
+    ['之\tzhī\tto go to\t《尔雅》\t【去】(?=齐)', /line 1: the context marks 去, not 之/],
+    ['之\tzhī\tto go to\t《尔雅》\t之(?=齐)', /line 1: the fifth field is "split", a context/],
+    ['之\tzhī\tto go to\t《尔雅》\t【之】(?=齐', /line 1: Invalid regular expression/],
+  ];
+  for (const [line, message] of refused) assert.throws(() => parseSenses(line, GLOSSARY_FILE), message, line);
   const shard = readJson(`lookup/entries-${String('涂'.codePointAt(0) % 32).padStart(2, '0')}.json`);
   const [first] = shard.entries['涂'];
   assert.deepEqual([first[1], first[3], first[4]], ['tú', 1, '朱熹《孟子集注》']);

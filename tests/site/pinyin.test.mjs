@@ -96,11 +96,16 @@ test('the build refuses a stale entry and a reading no dictionary records', () =
   const ok = buildReadings(good);
   assert.equal(ok.status, 0, ok.stderr);
   assert.ok(ok.written);
+  // A reading the dictionaries lack stands on a commentary's own sound gloss, and only there.
+  const glossed = buildReadings({ ...good, rules: '【曾】子\tzèng\t朱熹《论语集注·学而》：“曾，音赠。”\n' });
+  assert.equal(glossed.status, 0, glossed.stderr);
   const refused = [
     [{ ...good, phrases: '不亦乐乎\tbù yì lè hū\t某书\n' }, /"不亦乐乎" no longer occurs in the course/],
     [{ ...good, rules: '【曾】孙\tzēng\t某书\n' }, /"【曾】孙" no longer matches the course/],
     [{ ...good, phrases: '不亦说乎\tbù yì xuè hū\t某书\n' }, /说 xuè is not a recorded reading/],
     [{ ...good, rules: '【曾】子\tzèng\t某书\n' }, /曾 zèng is not a recorded reading/],
+    [{ ...good, rules: '【曾】子\tzèng\t《现代汉语词典》曾，音赠\n' }, /曾 zèng is not a recorded reading/],
+    [{ ...good, rules: '【曾】子\tzèng\t朱熹《论语集注·学而》：曾，姓也\n' }, /曾 zèng is not a recorded reading/],
   ];
   for (const [tables, message] of refused) {
     const run = buildReadings(tables);

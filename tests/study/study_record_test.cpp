@@ -89,5 +89,26 @@ TEST(StudyRecord, TheFileTextReadsBackAsTheSameRecord) {
   EXPECT_EQ(empty.value(), empty_record());
 }
 
+// A record written before the word deck (passages only) reads as it is, takes a word's card
+// beside its passages, and writes both back.
+TEST(StudyRecord, ARecordOfPassagesOnlyTakesTheWordDeckBesideThem) {
+  const std::string older =
+      "{\"format\":\"vellomira-study\",\"version\":1,\n"
+      "\"days\":{\"2696-1-d7601c43\":{\"reads\":3,\"read\":\"2026-12-17T06:00:00.000Z\"}},\n"
+      "\"cards\":{\"p:2696-1-d7601c43\":{\"state\":{\"due\":\"2026-12-20T06:00:00.000Z\",\"reps\":1},"
+      "\"updated\":\"2026-12-17T06:00:00.000Z\"}},\n"
+      "\"log\":[\n{\"rating\":3,\"card\":\"p:2696-1-d7601c43\",\"grade\":3,\"at\":\"2026-12-17T06:00:00.000Z\"}\n]}\n";
+  auto record = parse_record(older);
+  ASSERT_TRUE(record) << record.error().message;
+  EXPECT_EQ(serialise_record(record.value()), older);
+  ASSERT_TRUE(grade_card(record.value(), "w:vm0123456789abcdef", 2, {{"due", "2026-12-18T06:10:00.000Z"}}, {{"rating", 2}}, kNow));
+  auto back = parse_record(serialise_record(record.value()));
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(back.value()["cards"].size(), 2u);
+  EXPECT_EQ(back.value()["cards"]["p:2696-1-d7601c43"]["state"]["reps"], 1);
+  EXPECT_EQ(back.value()["log"][1]["card"], "w:vm0123456789abcdef");
+  EXPECT_EQ(back.value()["days"]["2696-1-d7601c43"]["reads"], 3);
+}
+
 }  // namespace
 }  // namespace vellomira::study

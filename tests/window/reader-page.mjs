@@ -4,8 +4,9 @@ import { execFileSync } from 'node:child_process';
 
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
-// A function-body expression: the page has loaded and its runtime has started.
-export const RUNTIME_STARTED = "document.readyState === 'complete' && !!(window.gitbook && window.gitbook.state && window.gitbook.state.config)";
+// A function-body expression: the page has loaded, its runtime has started, and so have the
+// reader's own features, which start after the first paint.
+export const RUNTIME_STARTED = "document.readyState === 'complete' && !!(window.gitbook && window.gitbook.state && window.gitbook.state.config) && performance.getEntriesByName('vellomira-started').length > 0";
 
 // The reader's top-level window, given keyboard focus.
 export function focusReader(reader) {

@@ -70,6 +70,10 @@
     else $section.prepend($line);
   }
 
-  if (isHomePage()) showResumeLine();
-  else rememberThisPage();
+  // The first of the reader's own features to start after the first paint, well before
+  // the script switch converts the menu (after its converter has loaded).
+  startAfterFirstPaint('resume', function () {
+    if (isHomePage()) showResumeLine();
+    else rememberThisPage();
+  });
 })(window, document, window.jQuery);

@@ -106,6 +106,13 @@
 
   // ---- the sentence group being spoken, highlighted and kept in view ----
   var HIGHLIGHT = 'vellomira-reading';
+  // Not read: the last-update line, ruby readings, and the page's own controls among the
+  // text (a study bar's buttons), which mark themselves so.
+  var NOT_READ = 'rt, .sa-last-update-time, [data-readaloud-skip]';
+  // Each press that starts a reading from the top is one run; every group heard to its end
+  // is told to the page (`vellomira:read-aloud-heard`, with the run and the group's text
+  // ranges), so that what was read aloud can count where it matters (a day's 朗读).
+  var run = 0;
   // The groups of the text being read, [{ text, start }] (offsets into the trimmed
   // text), and how much whitespace the page text had before it.
   var spokenGroups = null;
@@ -120,7 +127,7 @@
     if (!section) return out;
     var walker = document.createTreeWalker(section, NodeFilter.SHOW_TEXT, {
       acceptNode: function (node) {
-        return node.parentNode.closest('rt, .sa-last-update-time') ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+        return node.parentNode.closest(NOT_READ) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
       }
     });
     for (var node = walker.nextNode(); node; node = walker.nextNode()) out.push(node);
@@ -165,10 +172,21 @@
     markedBlocks = [];
   }
 
+  function heard(index) {
+    var group = spokenGroups && spokenGroups[index];
+    if (!group) return;
+    document.dispatchEvent(new CustomEvent('vellomira:read-aloud-heard', {
+      detail: { run: run, ranges: rangesOf(group.start, group.start + group.text.trimEnd().length) }
+    }));
+  }
+
   function showGroup(index) {
     if (!spokenGroups || index === shownGroup || !spokenGroups[index]) return;
     var group = spokenGroups[index];
     var ranges = rangesOf(group.start, group.start + group.text.trimEnd().length);
+    // Moving on: the groups before this one have been heard (the remote voice may pass
+    // more than one between two time updates).
+    for (var before = Math.max(shownGroup, 0); shownGroup >= 0 && before < index; before++) heard(before);
     clearSpoken();
     shownGroup = index;
     if (!ranges.length) return;
@@ -226,6 +244,10 @@
     audio.preload = 'auto';
     audio.addEventListener('ended', function () {
       if (isPlaying && playNextSegment()) return;
+      // The end of the whole reading: the rest of it has been heard.
+      if (isPlaying && spokenGroups) {
+        for (var rest = Math.max(shownGroup, 0); rest < spokenGroups.length; rest++) heard(rest);
+      }
       isPlaying = false;
       clearSpoken();
       updateButtonState();
@@ -279,7 +301,7 @@
     if (!$section.length) return document.body.innerText;
     var $copy = $section.clone();
     // Readings shown as ruby are not read: each character once.
-    $copy.find('.sa-last-update-time, rt').remove();
+    $copy.find(NOT_READ).remove();
     return $copy.text();
   }
 
@@ -453,6 +475,8 @@
       resetPlayer();
       return;
     }
+    stopAlong();
+    run += 1;
     var src = audio.src;
     if (src && src !== SILENT_WAV && src.indexOf('data:') !== 0) {
       // A replay of the local voice starts again from its first group, highlighted.
@@ -493,7 +517,17 @@
   // media pipeline (its first source costs the most), with the silent clip; and the
   // reading engine the local voice needs, loaded and run once. In a task of its own, so
   // that a press arriving with the pointer is handled first and this then stands aside.
+  // The reading engine is also made ready when the page is idle after its load; the media
+  // pipeline is not, as every page kept in the web view's memory would hold one.
   var readied = false;
+  function readyEngine() {
+    if (!LOCAL_ENDPOINT || !localToken()) return;
+    readings().then(function (engine) {
+      engine.speechPinyin('读');
+    }, function () {
+      readied = false;
+    });
+  }
   function getReady(e) {
     var target = e.target;
     if (readied || !target || typeof target.closest !== 'function' || !target.closest('a[aria-label="' + BUTTON_LABEL + '"]')) return;
@@ -505,16 +539,94 @@
         audio.src = SILENT_WAV;
         audio.load();
       }
-      if (!LOCAL_ENDPOINT || !localToken()) return;
-      readings().then(function (engine) {
-        engine.speechPinyin('读');
-      }, function () {
-        readied = false;
-      });
+      readyEngine();
     }, 0);
   }
   document.addEventListener('pointerover', getReady);
   document.addEventListener('focusin', getReady);
+  whenPageIdle(readyEngine);
+
+  // ---- one sentence at a time, for reading along (跟读, 接读) ----
+  // The same voices as the reading of the page (the remote service, else the reader's own),
+  // asked for one sentence and played on an element of its own, so that the caller knows
+  // when the sentence ends and how long it took. Once the remote service has failed, the
+  // rest of the session goes to the reader's own voice at once rather than waiting on it
+  // again for each sentence.
+  var alongAudio = null;
+  var alongPending = null;   // the sentence playing: { fail(error) }
+  var remoteFailed = false;
+
+  function stopAlong() {
+    if (alongPending) alongPending.fail(new Error('stopped'));
+    if (alongAudio) alongAudio.pause();
+  }
+
+  // A blob URL of the sentence spoken (the silent clip when there is nothing to say).
+  function sentenceAudio(text) {
+    function own() {
+      if (!LOCAL_ENDPOINT || !localToken()) return Promise.reject(new Error('语音服务暂时不可用，请稍后再试。'));
+      return readings().then(function (engine) {
+        return engine.speechPinyin(text);
+      }).then(function (pinyin) {
+        return pinyin ? requestSpeech(LOCAL_ENDPOINT, pinyin, 'audio/wav', localToken()) : null;
+      });
+    }
+    function remote(i) {
+      if (remoteFailed || !API_ENDPOINTS || i >= API_ENDPOINTS.length) {
+        remoteFailed = true;
+        return own();
+      }
+      return requestSpeech(API_ENDPOINTS[i], text, 'audio/mpeg').catch(function () {
+        return remote(i + 1);
+      });
+    }
+    return remote(0).then(function (blob) {
+      return blob ? URL.createObjectURL(blob) : SILENT_WAV;
+    });
+  }
+
+  // Plays one sentence's audio; resolves with its length in seconds once it has ended.
+  function playSentence(url) {
+    return new Promise(function (resolve, reject) {
+      var element = alongAudio;
+      function finish(settle, value) {
+        element.onended = element.onerror = null;
+        alongPending = null;
+        settle(value);
+      }
+      stopAlong();
+      alongPending = { fail: function (error) { finish(reject, error); } };
+      element.onended = function () {
+        finish(resolve, { seconds: isFinite(element.duration) && element.duration > 0 ? element.duration : 0 });
+      };
+      element.onerror = function () {
+        finish(reject, new Error('语音无法播放'));
+      };
+      element.src = url;
+      element.load();
+      var played = element.play();
+      if (played && typeof played.catch === 'function') {
+        played.catch(function (error) {
+          if (alongPending && element.src === url) alongPending.fail(error);
+        });
+      }
+    });
+  }
+
+  window.vellomiraVoice = {
+    // Called inside the press that starts a session: the element may then play later,
+    // after awaits. The reading of the page stops: one voice at a time.
+    prepare: function () {
+      if (isLoading || isPlaying || isContinuing) resetPlayer();
+      if (!alongAudio) alongAudio = new Audio();
+      alongAudio.src = SILENT_WAV;
+      var warm = alongAudio.play();
+      if (warm && typeof warm.catch === 'function') warm.catch(function () {});
+    },
+    audio: sentenceAudio,
+    play: playSentence,
+    stop: stopAlong
+  };
 
   // ---- one voice at a time ----
   // With a screen reader running (the reader's window tells its pages so, from the

@@ -40,6 +40,9 @@
       });
       var engine = import('/pinyin/readings-engine.js');
       loading = Promise.all([library, readings, engine]).then(function (loaded) {
+        // The engine is built in a task of its own, not in the one that ran the library.
+        return new Promise(function (resolve) { setTimeout(function () { resolve(loaded); }, 0); });
+      }).then(function (loaded) {
         if (!window.pinyinPro) throw new Error('pinyin-pro did not load');
         return loaded[2].createReadingsEngine(window.pinyinPro, loaded[1]);
       });
@@ -265,27 +268,33 @@
   queue.push(function () {
     var gitbook = window.gitbook;
     showing = choice.read();
+    // The button is drawn with the page's toolbar; the rest starts after the first paint.
+    var start = startAfterFirstPaint('pinyin', function () {
+      setUpPopover();
+      if (showing) show();
+      // Read ahead when idle, so that the first press of 拼 (or a selection's reading) only
+      // has the ruby to draw.
+      else whenPageIdle(function () { loadPinyin().then(readAhead, function () {}); });
+      // A page changed in place re-renders the toolbar and brings new passage text.
+      if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
+        gitbook.events.bind('page.change', function () {
+          markButton();
+          if (showing) show();
+        });
+      }
+    });
     if (gitbook && gitbook.toolbar && typeof gitbook.toolbar.createButton === 'function') {
       gitbook.toolbar.createButton({
         label: BUTTON_LABEL,
         text: '拼',
         className: 'pinyin-btn',
         position: 'left',
-        onClick: handleToggle
+        onClick: function (e) {
+          start();
+          handleToggle(e);
+        }
       });
     }
     markButton();
-    setUpPopover();
-    if (showing) show();
-    // Read ahead when idle, so that the first press of 拼 (or a selection's reading) only
-    // has the ruby to draw.
-    else whenPageIdle(function () { loadPinyin().then(readAhead, function () {}); });
-    // A page changed in place re-renders the toolbar and brings new passage text.
-    if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
-      gitbook.events.bind('page.change', function () {
-        markButton();
-        if (showing) show();
-      });
-    }
   });
 })();

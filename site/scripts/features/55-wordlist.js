@@ -418,6 +418,8 @@
   queue.push(function () {
     if (!bridge()) return;  // outside the reader there is no list to keep
     var gitbook = window.gitbook;
+    // The button is drawn with the page's toolbar; the rest starts after the first paint.
+    var start = startAfterFirstPaint('wordlist', startWordList);
     if (gitbook && gitbook.toolbar && typeof gitbook.toolbar.createButton === 'function') {
       gitbook.toolbar.createButton({
         label: '生词本',
@@ -426,11 +428,16 @@
         position: 'left',
         onClick: function (e) {
           if (e && typeof e.preventDefault === 'function') e.preventDefault();
+          start();
           if (overlay && !overlay.hidden) close();
           else open();
         }
       });
     }
+  });
+
+  function startWordList() {
+    var gitbook = window.gitbook;
     watchReadingPopover();
     // The word lookup's pop-over offers saving too, with the word's reading and senses.
     if (window.vellomiraLookup) {
@@ -459,5 +466,5 @@
         showSavedPlace();
       });
     }
-  });
+  }
 })();

@@ -12,6 +12,7 @@
   var REVIEW_HASH = '#study-review';
   var HIDE_ALL_KEY = 'vellomira.study.hideAll';
   var READS_TO_DO = 3;
+  var FIRST_SCREEN = 40;   // review lines drawn before the first paint
   // A clause ends at one of these; the mark stays with its clause.
   var CLAUSE_END = /[^，。；：？！、,.;:?!]*[，。；：？！、,.;:?!]*[”’」』]?/g;
   var HAN = /\p{Script=Han}/u;
@@ -63,6 +64,11 @@
     return 'p:' + day.id;
   }
 
+  // The record's other deck is the word list's words ("w:<guid>").
+  function isPassageCard(card) {
+    return card.slice(0, 2) === 'p:';
+  }
+
   // The day after the last one finished, in reading order (the first day when none is).
   function todayOf(all) {
     var last = -1;
@@ -85,10 +91,12 @@
     if (!isHomePage() || !section) return Promise.resolve();
     return Promise.all([loadDays(), loadRecord(), loadSchedule()]).then(function (loaded) {
       var today = todayOf(loaded[0]);
-      var due = loaded[2].module.dueCards(record, loaded[2].module.pageNow()).length;
+      var due = loaded[2].module.dueCards(record, loaded[2].module.pageNow())
+        .filter(function (d) { return isPassageCard(d.card); }).length;
       var line = section.querySelector('.study-today') || document.createElement('p');
       line.className = 'study-today';
       line.setAttribute('data-pagefind-ignore', '');
+      line.setAttribute('data-readaloud-skip', '');
       line.textContent = '今日学习：';
       var link = document.createElement('a');
       link.className = 'study-today-link';
@@ -136,6 +144,16 @@
     done.setAttribute('aria-pressed', marks.done ? 'true' : 'false');
   }
 
+  // A read-aloud counted (kind "read") or the day finished ("done"), shown in its bar.
+  function markDay(day, kind) {
+    return invoke('study_mark', { day: day.id, kind: kind }).then(function (stored) {
+      if (record) record.days[day.id] = stored;
+      var bar = document.querySelector('.study-bar[data-day="' + day.id + '"]');
+      if (bar) drawBar(bar, day);
+      return stored;
+    });
+  }
+
   function addBars() {
     var headings = document.querySelectorAll('.markdown-section h2[id]');
     if (!headings.length) return Promise.resolve();
@@ -150,24 +168,22 @@
         bar.setAttribute('role', 'group');
         bar.setAttribute('aria-label', '学习：' + day.heading);
         bar.setAttribute('data-pagefind-ignore', '');
+        bar.setAttribute('data-readaloud-skip', '');
+        bar.setAttribute('data-day', day.id);
         bar.innerHTML = '<button type="button" class="study-read"></button>' +
           '<button type="button" class="study-recite">背诵</button>' +
           '<button type="button" class="study-done"></button>';
         bar.querySelector('.study-read').addEventListener('click', function () {
-          invoke('study_mark', { day: day.id, kind: 'read' }).then(function (stored) {
-            record.days[day.id] = stored;
-            drawBar(bar, day);
-          }, reportError);
+          markDay(day, 'read').catch(reportError);
         });
         bar.querySelector('.study-done').addEventListener('click', function () {
-          invoke('study_mark', { day: day.id, kind: 'done' }).then(function (stored) {
-            record.days[day.id] = stored;
-            drawBar(bar, day);
-          }, reportError);
+          markDay(day, 'done').catch(reportError);
         });
         bar.querySelector('.study-recite').addEventListener('click', function () { startPractice([day]); });
         h2.parentNode.insertBefore(bar, h2.nextSibling);
         drawBar(bar, day);
+        // The page's other study features (reading along) add their part to the bar.
+        document.dispatchEvent(new CustomEvent('vellomira:study-bar', { detail: { bar: bar, heading: h2, day: day } }));
       });
     });
   }
@@ -373,10 +389,15 @@
       practice.shown = practice.clauses.length;
       drawPassage();
       var due = new Date(stored.state.due);
-      overlay.querySelector('.study-outcome').textContent =
-        '已记录。下次复习：' + due.getFullYear() + '-' + (due.getMonth() + 1) + '-' + due.getDate();
-      if (practice.queue.length) setTimeout(nextInQueue, 600);
-      else overlay.querySelector('.study-close').focus();
+      var when = '下次复习：' + due.getFullYear() + '-' + (due.getMonth() + 1) + '-' + due.getDate();
+      // The next passage comes at once, and the line under it tells where the graded one went.
+      if (practice.queue.length) {
+        nextInQueue();
+        overlay.querySelector('.study-outcome').textContent = '上一篇已记录。' + when;
+        return;
+      }
+      overlay.querySelector('.study-outcome').textContent = '已记录。' + when;
+      overlay.querySelector('.study-close').focus();
     }, function (error) {
       practice.graded = false;
       reportError(error);
@@ -384,6 +405,14 @@
   }
 
   // ---- the review page ----
+
+  // Marks the review page's bench reads: the list drawn, and the end of the frame showing it.
+  function markShown() {
+    performance.mark('study-review-drawn');
+    requestAnimationFrame(function () {
+      setTimeout(function () { performance.mark('study-review-painted'); }, 0);
+    });
+  }
 
   function openReview() {
     open('复习');
@@ -402,31 +431,53 @@
       list.appendChild(lead);
       var ol = document.createElement('ol');
       ol.className = 'study-due';
-      due.forEach(function (day) {
-        var li = document.createElement('li');
-        li.textContent = day.heading;
-        ol.appendChild(li);
-      });
+      // A screenful first; the rest once that has been shown, as laying out two thousand
+      // lines at once holds the first frame back for hundreds of milliseconds.
+      function drawDue(from, to) {
+        for (var i = from; i < Math.min(to, due.length); i++) {
+          var li = document.createElement('li');
+          li.textContent = due[i].heading;
+          ol.appendChild(li);
+        }
+      }
+      drawDue(0, FIRST_SCREEN);
       list.appendChild(ol);
+      markShown();
+      if (due.length > FIRST_SCREEN) {
+        requestAnimationFrame(function () {
+          setTimeout(function () { drawDue(FIRST_SCREEN, due.length); }, 0);
+        });
+      }
+      var words = window.vellomiraWordDeck ? window.vellomiraWordDeck.addTo(list, record) : Promise.resolve(0);
       if (due.length) {
         var start = document.createElement('button');
         start.type = 'button';
         start.className = 'study-start';
         start.textContent = '开始复习';
         start.addEventListener('click', function () { startPractice(due, '复习'); });
-        list.appendChild(start);
+        list.insertBefore(start, ol.nextSibling);
         start.focus();
       } else {
         overlay.querySelector('.study-close').focus();
+        // With no passage due, the words' own start takes the focus when there are any.
+        return words.then(function (count) {
+          var wordStart = count && list.querySelector('.word-deck-start');
+          if (wordStart && !overlay.hidden) wordStart.focus();
+        });
       }
     }, reportError);
   }
 
-  window.vellomiraStudy = { openReview: openReview, practise: startPractice, close: close, days: loadDays, schedule: loadSchedule };
+  window.vellomiraStudy = { openReview: openReview, practise: startPractice, close: close, markDay: markDay,
+    days: loadDays, schedule: loadSchedule };
 
   var queue = window.gitbook = window.gitbook || [];
   queue.push(function () {
     if (!bridge()) return;  // outside the reader there is no record to keep
+    startAfterFirstPaint('study', startStudy);
+  });
+
+  function startStudy() {
     document.addEventListener('click', function (e) {
       var link = e.target && e.target.closest ? e.target.closest('a[href="' + REVIEW_HASH + '"]') : null;
       if (!link || e.button !== 0) return;
@@ -435,14 +486,15 @@
       openReview();
     }, true);
     function start() {
+      // The review page asked for by address is the page itself: shown at once.
+      if (location.hash === REVIEW_HASH) openReview();
       whenPageIdle(function () {
         showToday().catch(function () {});
         addBars().catch(function () {});
-        if (location.hash === REVIEW_HASH) openReview();
       });
     }
     start();
     var gitbook = window.gitbook;
     if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') gitbook.events.bind('page.change', start);
-  });
+  }
 })();

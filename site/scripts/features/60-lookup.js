@@ -301,18 +301,40 @@
     return senses.every(function (x) { return NOISE.test(x); }) || (Array.from(word).length === 1 && /^\p{Lu}/u.test(e[1]));
   }
 
-  // Entries whose reading is the one the text has here first; the course's own before the
-  // general dictionary's among equals (the list keeps that order); names and pointers last.
-  function ordered(entries, reading, word) {
+  // Whether a course sense given for a context (e[5]: what stands before and after the word,
+  // as the readings rules write it) is meant at code unit `at` of `text`.
+  function meantHere(e, text, at) {
+    var pattern = new RegExp('(' + e[5][0] + ')' + e[0] + '(?=' + e[5][1] + ')', 'gu');
+    for (var m = pattern.exec(text); m; m = pattern.exec(text)) {
+      var found = m.index + m[1].length;
+      if (found === at) return true;
+      if (found > at) return false;
+      pattern.lastIndex = found + 1;
+    }
+    return false;
+  }
+
+  // The course's sense meant at this place first; then entries whose reading is the one the
+  // text has here, the course's own before the general dictionary's among equals (the list
+  // keeps that order) and a sense given for other contexts after those; names and pointers
+  // last.
+  function ordered(entries, reading, word, text, at) {
     var want = plain(reading);
+    var here = [];
     var first = [];
+    var elsewhere = [];
     var rest = [];
     var noise = [];
     entries.forEach(function (e) {
-      if (isNoise(e, word)) noise.push(e);
+      if (e[3] && e[5]) {
+        if (meantHere(e, text, at)) here.push(e);
+        else (plain(e[1]) === want ? elsewhere : rest).push(e);
+      } else if (isNoise(e, word)) noise.push(e);
       else (plain(e[1]) === want ? first : rest).push(e);
     });
-    return first.concat(rest, noise);
+    var list = here.concat(first, elsewhere, rest, noise);
+    list.here = here.length > 0;
+    return list;
   }
 
   function closeLookup() {
@@ -390,7 +412,7 @@
     var shown = textOfSlots(view.slots, start, end);
     var simplified = view.simplified.slice(start, end).join('');
     var reading = view.readings.slice(start, end).map(function (r) { return r.reading; }).filter(Boolean).join(' ');
-    var entries = ordered(found.entries, reading, simplified);
+    var entries = ordered(found.entries, reading, simplified, view.simplified.join(''), view.simplified.slice(0, start).join('').length);
 
     var box = el('div', 'lookup-popover');
     box.setAttribute('role', 'dialog');
@@ -432,7 +454,7 @@
       entries.forEach(function (e, n) {
         var item = el('li', e[3] ? 'lookup-sense lookup-course' : 'lookup-sense');
         // The course's sense for the reading decided here is the sense of this place.
-        if (n === 0 && e[3] && plain(e[1]) === want) {
+        if (n === 0 && e[3] && (entries.here || plain(e[1]) === want)) {
           item.classList.add('lookup-here');
           item.appendChild(el('span', 'lookup-badge lookup-badge-here', '此处'));
         }
@@ -633,28 +655,34 @@
   queue.push(function () {
     var gitbook = window.gitbook;
     enabled = choice.read();
+    // The button is drawn with the page's toolbar; the rest starts after the first paint.
+    var start = startAfterFirstPaint('lookup', function () {
+      document.addEventListener('click', onClick);
+      document.addEventListener('keydown', onKeyDown);
+      window.addEventListener('resize', place);
+      // The text scrolls inside the book's body; the pop-over follows its word.
+      document.addEventListener('scroll', place, true);
+      if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
+        gitbook.events.bind('page.change', function () {
+          closeLookup();
+          markButton();
+          warmUp();
+        });
+      }
+      whenPageIdle(warmUp);
+    });
     if (gitbook && gitbook.toolbar && typeof gitbook.toolbar.createButton === 'function') {
       gitbook.toolbar.createButton({
         label: BUTTON_LABEL,
         text: BUTTON_LABEL,
         className: 'lookup-btn',
         position: 'left',
-        onClick: handleToggle
+        onClick: function (e) {
+          start();
+          handleToggle(e);
+        }
       });
     }
     markButton();
-    document.addEventListener('click', onClick);
-    document.addEventListener('keydown', onKeyDown);
-    window.addEventListener('resize', place);
-    // The text scrolls inside the book's body; the pop-over follows its word.
-    document.addEventListener('scroll', place, true);
-    if (gitbook && gitbook.events && typeof gitbook.events.bind === 'function') {
-      gitbook.events.bind('page.change', function () {
-        closeLookup();
-        markButton();
-        warmUp();
-      });
-    }
-    whenPageIdle(warmUp);
   });
 })();

@@ -135,6 +135,12 @@
   }
 
   if (window.top !== window) return;
-  if (document.readyState === 'complete') start();
-  else window.addEventListener('load', start);
+  // Queued behind the other features' start-up, so that it starts last of them.
+  var queue = window.gitbook = window.gitbook || [];
+  queue.push(function () {
+    startAfterFirstPaint('prefetch', function () {
+      if (document.readyState === 'complete') start();
+      else window.addEventListener('load', start);
+    });
+  });
 })();

@@ -1,6 +1,6 @@
 // Helpers the features share for what they load and keep: a script added to the page, work
-// put off until the page is idle, an on/off choice remembered in local storage, and the
-// Simplified form of the page's text.
+// put off until the page is idle, the reader's own features started after the first paint,
+// an on/off choice remembered in local storage, and the Simplified form of the page's text.
 
 // Adds a script to the page; resolves once it has run.
 function loadPageScript(url) {
@@ -16,11 +16,38 @@ function loadPageScript(url) {
   });
 }
 
-// Runs `fn` at the browser's next quiet moment (at the latest after a second). The web
-// view has no idle callback: there it runs after `fallbackMs` (default 0, the next task).
+// Runs `fn` in a task of its own once the page has drawn its next frame: a frame is
+// requested, and the task posted from it runs after that frame is painted. A hidden page
+// draws no frames, so there it runs in the next task.
+function afterNextPaint(fn) {
+  if (document.hidden || typeof window.requestAnimationFrame !== 'function') {
+    setTimeout(fn, 0);
+    return;
+  }
+  window.requestAnimationFrame(function () { setTimeout(fn, 0); });
+}
+
+// The web view has no idle callback, so its quiet moments are made here: the waiting
+// callbacks run one per frame, each after a paint, so a press or a frame never waits
+// behind more than one of them.
+var idleQueue = [];
+function runIdleQueue() {
+  var fn = idleQueue.shift();
+  if (idleQueue.length) afterNextPaint(runIdleQueue);
+  fn();
+}
+
+function queueIdle(fn) {
+  idleQueue.push(fn);
+  if (idleQueue.length === 1) afterNextPaint(runIdleQueue);
+}
+
+// Runs `fn` at the browser's next quiet moment (at the latest after a second). Without an
+// idle callback it waits `fallbackMs` (default none), then takes its turn after a paint.
 function whenIdle(fn, fallbackMs) {
   if (typeof window.requestIdleCallback === 'function') window.requestIdleCallback(fn, { timeout: 1000 });
-  else setTimeout(fn, fallbackMs || 0);
+  else if (fallbackMs) setTimeout(function () { queueIdle(fn); }, fallbackMs);
+  else queueIdle(fn);
 }
 
 // Runs `fn` when idle once the page has loaded: for reading ahead what a click or a key
@@ -28,6 +55,59 @@ function whenIdle(fn, fallbackMs) {
 function whenPageIdle(fn) {
   if (document.readyState === 'complete') whenIdle(fn);
   else window.addEventListener('load', function () { whenIdle(fn); }, { once: true });
+}
+
+// The reader's own features start after the page's first paint, so that a page is shown
+// as its own scripts draw it, each in a task of its own, so that a press between two
+// starts is handled at once. startAfterFirstPaint(name, fn) returns a function that starts
+// the feature now if it has not started yet (for a press that needs it sooner). Each start
+// is marked in the page's performance timeline as "vellomira-start:" + name, and
+// "vellomira-started" once all have started.
+var featureStarts = [];
+var featureStartsPosted = false;
+
+function markTime(name) {
+  if (window.performance && typeof window.performance.mark === 'function') window.performance.mark(name);
+}
+
+function startNextFeature() {
+  var next = featureStarts.shift();
+  if (next) next();
+  if (featureStarts.length) {
+    setTimeout(startNextFeature, 0);
+  } else {
+    featureStartsPosted = false;
+    if (!window.performance || !window.performance.getEntriesByName || !window.performance.getEntriesByName('vellomira-started').length) markTime('vellomira-started');
+  }
+}
+
+function startAfterFirstPaint(name, fn) {
+  var started = false;
+  function startNow() {
+    if (started) return;
+    started = true;
+    var index = featureStarts.indexOf(startNow);
+    if (index >= 0) featureStarts.splice(index, 1);
+    markTime('vellomira-start:' + name);
+    try {
+      fn();
+    } catch (err) {
+      // One failing feature must not keep the ones after it from starting.
+      console.error(err);
+    }
+  }
+  featureStarts.push(startNow);
+  if (!featureStartsPosted) {
+    featureStartsPosted = true;
+    // Not before the page's own start-up has run, which the runtime does when the
+    // document is parsed; the first frame is drawn after it.
+    if (document.readyState === 'loading') {
+      document.addEventListener('DOMContentLoaded', function () { afterNextPaint(startNextFeature); }, { once: true });
+    } else {
+      afterNextPaint(startNextFeature);
+    }
+  }
+  return startNow;
 }
 
 // An on/off choice kept under `key`; `whenUnset` is the choice before any was stored (and

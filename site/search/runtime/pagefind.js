@@ -12,6 +12,18 @@ const PHRASES_URL = new URL('phrases.json', import.meta.url).href;
 const PINYIN_URL = new URL('pinyin.json', import.meta.url).href;
 const HAN = /\p{Script=Han}/u;
 
+// A pause between two slices of building an index: the next task once the slice has
+// taken a few milliseconds, so that a key press or a frame never waits long behind it.
+const SLICE_MS = 8;
+let sliceStart = performance.now();
+function pause() {
+  if (performance.now() - sliceStart < SLICE_MS) return Promise.resolve();
+  return new Promise((resolve) => setTimeout(() => {
+    sliceStart = performance.now();
+    resolve();
+  }, 0));
+}
+
 let phraseIndex = null;
 function loadPhraseIndex() {
   if (!phraseIndex) {
@@ -20,7 +32,10 @@ function loadPhraseIndex() {
         if (!response.ok) throw new Error(`${PHRASES_URL}: ${response.status}`);
         return response.json();
       })
-      .then((data) => new PhraseIndex(data))
+      .then((data) => {
+        sliceStart = performance.now();
+        return PhraseIndex.build(data, pause);
+      })
       .catch((err) => {
         // Without the table the word index still answers.
         console.error(err);
@@ -39,7 +54,10 @@ function loadPinyinIndex(phrases) {
         if (!response.ok) throw new Error(`${PINYIN_URL}: ${response.status}`);
         return response.json();
       })
-      .then((data) => new PinyinIndex(data, phrases))
+      .then((data) => {
+        sliceStart = performance.now();
+        return PinyinIndex.build(data, phrases, pause);
+      })
       .catch((err) => {
         console.error(err);
         pinyinIndex = null;
@@ -49,7 +67,9 @@ function loadPinyinIndex(phrases) {
   return pinyinIndex;
 }
 
-// The page's own converter script, loaded once and only for a query that needs it.
+// The page's own converter script, run in a worker of its own and only for a query that
+// needs it: its dictionaries take the worker's thread, not the page's. Resolves to an async
+// convert(text), or null when it cannot be loaded.
 let toSimplified = null;
 function openccScriptUrl() {
   const scripts = document.getElementsByTagName('script');
@@ -61,23 +81,36 @@ function openccScriptUrl() {
 }
 function loadToSimplified() {
   if (!toSimplified) {
-    toSimplified = new Promise((resolve) => {
-      const ready = () => resolve(window.OpenCC ? window.OpenCC.Converter({ from: 'tw', to: 'cn' }) : null);
-      if (window.OpenCC) return ready();
-      const url = openccScriptUrl();
-      // The script switch may already be loading the same file.
-      let script = [...document.scripts].find((s) => s.src && s.src.endsWith(url));
-      if (!script) {
-        script = document.createElement('script');
-        script.src = url;
-        script.async = true;
-        document.head.appendChild(script);
-      }
-      script.addEventListener('load', ready);
-      script.addEventListener('error', () => {
-        console.error(`无法加载: ${url}`);
-        resolve(null);
-      });
+    const url = openccScriptUrl();
+    const script = new URL(url, document.baseURI).href;
+    let worker;
+    try {
+      worker = new Worker(new URL('convert-worker.js', import.meta.url));
+    } catch (err) {
+      console.error(err);
+      toSimplified = Promise.resolve(null);
+      return toSimplified;
+    }
+    const waiting = new Map();
+    let next = 0;
+    const convert = (text) => new Promise((resolve, reject) => {
+      const id = ++next;
+      waiting.set(id, { resolve, reject });
+      worker.postMessage({ id, text, script });
+    });
+    worker.onmessage = (event) => {
+      const { id, text, error } = event.data;
+      const call = waiting.get(id);
+      if (!call) return;
+      waiting.delete(id);
+      if (error === undefined) call.resolve(text);
+      else call.reject(new Error(error));
+    };
+    // The first call loads the script: a failure there means no converter at all.
+    toSimplified = convert('').then(() => convert, (err) => {
+      console.error(`无法加载: ${url}`, err.message);
+      worker.terminate();
+      return null;
     });
   }
   return toSimplified;
@@ -89,7 +122,7 @@ async function courseSpelling(term, phrases) {
   if (!HAN.test(term)) return term;
   if (phrases && phrases.knowsAllCharacters(term)) return term;
   const convert = await loadToSimplified();
-  return convert ? convert(term) : term;
+  return convert ? convert(term).catch(() => term) : term;
 }
 
 function phraseResult(phrases, hit, query, id) {
@@ -113,7 +146,7 @@ async function searchWithPhrases(term, searchOptions) {
     // Characters common to both scripts can hide a Traditional phrase: try it converted.
     if (!hits.length && query === term && HAN.test(term) && normalize(term).text.length >= MIN_PHRASE_LENGTH) {
       const convert = await loadToSimplified();
-      const converted = convert ? convert(term) : term;
+      const converted = convert ? await convert(term).catch(() => term) : term;
       if (converted !== term) {
         const convertedHits = phrases.find(converted);
         if (convertedHits.length) {

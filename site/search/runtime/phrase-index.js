@@ -64,9 +64,27 @@ export function passageName(title) {
   return at < 0 ? title : title.slice(at + 1);
 }
 
+// Paragraphs read between two pauses of a sliced build.
+const SLICE_UNITS = 256;
+
 export class PhraseIndex {
   // data: { paragraphs: [text], lessons: [{ url, title, titleTw?, fragment, days: [{ heading, id, paragraphs: [index] }] }] }
   constructor(data) {
+    if (data !== undefined) for (const step of this.fill(data)) void step;
+  }
+
+  // The same index built in slices, awaiting `pause()` between them, so that a page's
+  // thread answers input while the whole course is read.
+  static async build(data, pause) {
+    const index = new PhraseIndex();
+    for (const step of index.fill(data)) {
+      void step;
+      await pause();
+    }
+    return index;
+  }
+
+  *fill(data) {
     this.lessons = data.lessons;
     this.paragraphs = data.paragraphs.slice();
     // Each unit is one searchable line: a paragraph text, or a lesson's title.
@@ -83,6 +101,7 @@ export class PhraseIndex {
     this.names = this.lessons.map((lesson) => lettersOf(passageName(lesson.title)));
     // The same names as the page shows them in Traditional characters.
     this.traditionalNames = this.lessons.map((lesson) => (lesson.titleTw ? lettersOf(passageName(lesson.titleTw)) : null));
+    yield;
 
     // One string of all units, so a search is a run of indexOf calls; units are kept
     // apart by a character normalize() never keeps.
@@ -91,6 +110,7 @@ export class PhraseIndex {
     for (const text of this.paragraphs) {
       starts.push(joined.length);
       joined += lettersOf(text) + '\n';
+      if (starts.length % SLICE_UNITS === 0) yield;
     }
     this.joined = joined;
     this.starts = starts;

@@ -12,6 +12,8 @@ const EXCERPT_BEFORE = 12;
 const EXCERPT_LENGTH = 48;
 // First-letter queries shorter than this would match almost every passage.
 const MIN_ABBREVIATION = 3;
+// Paragraphs read between two pauses of a sliced build.
+const SLICE_ENTRIES = 256;
 
 // The query as bare letters ("ü" written "v", as in the table), or null when it is not
 // pinyin (any Chinese character, or nothing but spaces and digits).
@@ -55,8 +57,24 @@ export function excerptForSyllables(original, from, to) {
 export class PinyinIndex {
   // data: pinyin.json; phrases: the PhraseIndex over the same paragraphs.
   constructor(data, phrases) {
+    if (data !== undefined) for (const step of this.fill(data, phrases)) void step;
+  }
+
+  // The same index built in slices, awaiting `pause()` between them, so that a page's
+  // thread answers input while every passage's readings are read.
+  static async build(data, phrases, pause) {
+    const index = new PinyinIndex();
+    for (const step of index.fill(data, phrases)) {
+      void step;
+      await pause();
+    }
+    return index;
+  }
+
+  *fill(data, phrases) {
     this.phrases = phrases;
-    this.entries = data.syllables.map(([paragraph, text]) => {
+    this.entries = [];
+    for (const [paragraph, text] of data.syllables) {
       const syllables = text.split(' ');
       const starts = [];
       let joined = '';
@@ -65,14 +83,15 @@ export class PinyinIndex {
         joined += s === '-' ? '#' : s;
       }
       starts.push(joined.length);
-      return {
+      this.entries.push({
         paragraph,
         joined,
         // Offset of each syllable start -> its index; the end offset maps to the count.
         startIndex: new Map(starts.map((offset, k) => [offset, k])),
         initials: syllables.map((s) => (s === '-' ? '#' : s[0])).join(''),
-      };
-    });
+      });
+      if (this.entries.length % SLICE_ENTRIES === 0) yield;
+    }
   }
 
   // Matches in one paragraph: [from, to) in syllables, whole syllables only.

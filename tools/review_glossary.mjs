@@ -1,0 +1,82 @@
+#!/usr/bin/env node
+// Lists the characters of the course's passages, most frequent first, with the reading the
+// reader gives them most often there and what the word lookup shows first for them: the
+// course's own sense (from classical-senses.tsv or classical-glossary.tsv, marked 古) or,
+// where the course has none, the general dictionary's first real sense (marked 今), which
+// a learner then meets as if it were the classical one. Grows the glossary a character at
+// a time, from the characters a learner clicks most.
+//
+// Usage: node tools/review_glossary.mjs [--all] [--limit N] [--summary] [content dir]
+//   --all       every character, also those the course already explains
+//   --limit N   the first N characters listed (default 60)
+//   --summary   only the counts
+import { readFileSync, existsSync } from 'node:fs';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import * as pinyinLibrary from 'pinyin-pro';
+import { readData, readCourseLines } from '../site/pinyin/build_readings.mjs';
+import { createReadingsEngine } from '../site/pinyin/runtime/readings-engine.js';
+import { loadCedict, parseSenses, GLOSSARY_FILE, SENSES_FILE } from '../site/lookup/build_lookup.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const HAN = /\p{Script=Han}/u;
+// Entries that only name, abbreviate or point elsewhere; the pop-over puts them last.
+const NOISE = /^(surname |abbr\. for |(old |archaic |ancient )?variant of |see |used in |\(old\) variant of )/i;
+
+export function reviewGlossary(contentDir, nodeModules) {
+  const engine = createReadingsEngine(pinyinLibrary, readData(contentDir));
+  const course = parseSenses(readFileSync(join(contentDir, SENSES_FILE), 'utf8'));
+  const glossaryPath = join(contentDir, GLOSSARY_FILE);
+  if (existsSync(glossaryPath)) {
+    for (const [word, list] of parseSenses(readFileSync(glossaryPath, 'utf8'), GLOSSARY_FILE)) {
+      course.set(word, [...(course.get(word) || []), ...list]);
+    }
+  }
+  const cedict = loadCedict(nodeModules);
+  const chars = new Map();
+  for (const line of readCourseLines(contentDir)) {
+    // The passages themselves, not the line naming them (诵读经文：《论语·学而篇》).
+    if (line.kind !== 'scripture' || line.text.startsWith('诵读经文')) continue;
+    for (const entry of engine.readingsOf(line.text)) {
+      if (!HAN.test(entry.text)) continue;
+      if (!chars.has(entry.text)) chars.set(entry.text, { char: entry.text, count: 0, readings: new Map(), example: line.text });
+      const c = chars.get(entry.text);
+      c.count++;
+      c.readings.set(entry.reading, (c.readings.get(entry.reading) || 0) + 1);
+    }
+  }
+  const rows = [...chars.values()].map((c) => {
+    const reading = [...c.readings].sort((a, b) => b[1] - a[1])[0][0];
+    const own = course.get(c.char) || [];
+    const general = (cedict.get(c.char) || []).filter((e) => !e[2].split(' / ').every((s) => NOISE.test(s)) && !/^\p{Lu}/u.test(e[1]));
+    const first = own.find((e) => e[1] === reading) || own[0] || general.find((e) => e[1] === reading) || general[0];
+    return { ...c, reading, course: own.length > 0, first: first ? first[2] : '' };
+  }).sort((a, b) => b.count - a.count || (a.char < b.char ? -1 : 1));
+  const occurrences = rows.reduce((n, r) => n + r.count, 0);
+  const covered = rows.filter((r) => r.course);
+  return {
+    rows,
+    counts: { characters: rows.length, withCourseSense: covered.length, occurrences,
+      occurrencesWithCourseSense: covered.reduce((n, r) => n + r.count, 0) },
+  };
+}
+
+function main() {
+  const args = process.argv.slice(2);
+  const flags = new Set(args.filter((a) => a.startsWith('--')));
+  const limitAt = args.indexOf('--limit');
+  const limit = limitAt >= 0 ? Number(args[limitAt + 1]) : 60;
+  const contentDir = args.find((a, i) => !a.startsWith('--') && args[i - 1] !== '--limit') || join(here, '..', 'site', 'content');
+  const { rows, counts } = reviewGlossary(contentDir, join(here, '..', 'node_modules'));
+  if (!flags.has('--summary')) {
+    const shown = flags.has('--all') ? rows : rows.filter((r) => !r.course);
+    for (const r of shown.slice(0, limit)) {
+      console.log(`${r.char}\t${r.count}×\t${r.reading}\t${r.course ? '古' : '今'}\t${r.first.slice(0, 90)}`);
+    }
+  }
+  const share = (n, of) => (of ? ((100 * n) / of).toFixed(1) : '0.0');
+  console.log(`passage characters: ${counts.characters}; with a course sense: ${counts.withCourseSense} ` +
+    `(${share(counts.occurrencesWithCourseSense, counts.occurrences)}% of ${counts.occurrences} occurrences)`);
+}
+
+if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) main();
