@@ -21,12 +21,12 @@ test('the theme and upload folders hold exactly their files', () => {
   assert.deepEqual(files.filter((f) => f.startsWith('static/uploads/')).sort(),
     ['static/uploads/2025/06/logo-150x150.png', 'static/uploads/2025/06/logo.png']);
   // Besides pages, theme and search index, only the search's phrase and pinyin tables and
-  // modules, the classical readings for pinyin, the word lookup's splitter and dictionary,
-  // and the study days.
+  // modules (with the worker that converts Traditional queries), the classical readings for
+  // pinyin, the word lookup's splitter and dictionary, and the study days.
   const lookupShards = Array.from({ length: 32 }, (_, i) => `lookup/entries-${String(i).padStart(2, '0')}.json`);
   assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')).sort(), [
     ...lookupShards, 'lookup/segmenter.js', 'lookup/words.json',
-    'pinyin/readings-engine.js', 'pinyin/readings.json', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
+    'pinyin/readings-engine.js', 'pinyin/readings.json', 'search/convert-worker.js', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
     'search/pinyin-match.js', 'search/pinyin.json', 'search/result-data.js', 'study/days.json', 'study/schedule.js',
   ]);
 });
