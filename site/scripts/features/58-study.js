@@ -56,6 +56,15 @@
     });
   }
 
+  // The record fetched ahead for the review page asked for by address serves its first
+  // drawing once; every later opening asks the host again.
+  var recordAhead = null;
+  function recordForReview() {
+    var ahead = recordAhead;
+    recordAhead = null;
+    return ahead || loadRecord();
+  }
+
   function dayMarks(id) {
     return (record && record.days && record.days[id]) || {};
   }
@@ -89,7 +98,7 @@
   function showToday() {
     var section = document.querySelector('.markdown-section');
     if (!isHomePage() || !section) return Promise.resolve();
-    return Promise.all([loadDays(), loadRecord(), loadSchedule()]).then(function (loaded) {
+    return Promise.all([loadDays(), recordForReview(), loadSchedule()]).then(function (loaded) {
       var today = todayOf(loaded[0]);
       var due = loaded[2].module.dueCards(record, loaded[2].module.pageNow())
         .filter(function (d) { return isPassageCard(d.card); }).length;
@@ -420,7 +429,7 @@
     var list = overlay.querySelector('.study-list');
     list.hidden = false;
     list.textContent = '';
-    return Promise.all([loadDays(), loadRecord(), loadSchedule()]).then(function (loaded) {
+    return Promise.all([loadDays(), recordForReview(), loadSchedule()]).then(function (loaded) {
       var byCard = {};
       loaded[0].forEach(function (d) { byCard[cardOf(d)] = d; });
       var due = loaded[2].module.dueCards(record, loaded[2].module.pageNow())
@@ -474,6 +483,12 @@
   var queue = window.gitbook = window.gitbook || [];
   queue.push(function () {
     if (!bridge()) return;  // outside the reader there is no record to keep
+    // The review page asked for by address is the page itself: what it lists is fetched while
+    // the page loads, so that it can be drawn in the first frame the feature gets.
+    if (location.hash === REVIEW_HASH) {
+      recordAhead = loadRecord();
+      Promise.all([loadDays(), recordAhead, loadSchedule()]).catch(function () {});
+    }
     startAfterFirstPaint('study', startStudy);
   });
 
