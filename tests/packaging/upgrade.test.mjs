@@ -172,11 +172,11 @@ test('reader N: a reading session, then N+1 is offered, saved, verified and hand
     await core.invoke('study_grade', { card: 'p:2770-1-0badc0de', grade: 3,
       state: { due: '2027-01-02T03:04:05.000Z', stability: 3.2, reps: 1 }, log: { rating: 3 } });
     return true`);
-  const record = await learnerRecord(first);
+  const learner = await learnerRecord(first);
   assert.equal(await first.quit(), 0);
-  keptFiles = { ...record, files: learnerFiles() };
-  assert.deepEqual(record.words.map((w) => w.word), ['孰能一之']);
-  assert.deepEqual(Object.keys(record.study.cards), ['p:2770-1-0badc0de']);
+  keptFiles = { ...learner, files: learnerFiles() };
+  assert.deepEqual(learner.words.map((w) => w.word), ['孰能一之']);
+  assert.deepEqual(Object.keys(learner.study.cards), ['p:2770-1-0badc0de']);
   const cachesOfN = cacheFolders();
   assert.equal(cachesOfN.length, 1);
   assert.ok(cachesOfN[0].startsWith(`${VERSION_N}-`), cachesOfN[0]);
