@@ -83,8 +83,11 @@ fi
 echo "release: configuring $version in ${build#"$root"/}"
 # CMAKE_SKIP_INSTALL_ALL_DEPENDENCY: cpack then packages what was built (the reader and
 # its package files) instead of first building every test program too.
+# VELLOMIRA_RELEASE_SITE_FROM (the release tests only): take the built site from that build
+# folder instead of building the book again; its bytes do not depend on the version.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLOMIRA_VERSION="$version" \
   -DVELLOMIRA_UPDATER_PUBKEY="${VELLOMIRA_RELEASE_TEST_PUBKEY:-}" -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+  -DVELLOMIRA_SITE_FROM="${VELLOMIRA_RELEASE_SITE_FROM:-}" \
   >"$work/configure.log" ||
   { cat "$work/configure.log" >&2; refuse "configuring the build failed"; }
 
