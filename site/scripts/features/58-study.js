@@ -488,6 +488,9 @@
     if (location.hash === REVIEW_HASH) {
       recordAhead = loadRecord();
       Promise.all([loadDays(), recordAhead, loadSchedule()]).catch(function () {});
+      // The review is this page's content, so it does not wait behind the other features.
+      startStudy();
+      return;
     }
     startAfterFirstPaint('study', startStudy);
   });
