@@ -41,6 +41,10 @@ test('a second page fetches no unchanged style sheet, script or font body again'
   // for the first time.
   const first = await recordSubresources(page, async () => {
     await openPage(site.browser, LESSON, { page });
+    // The read-ahead runs in idle moments after the first paint, which may come after the
+    // network has first gone quiet: wait for the lookup's dictionary among them.
+    await page.waitForFunction(() => performance.getEntriesByType('resource')
+      .some((e) => new URL(e.name).pathname === '/lookup/words.json'), null, { timeout: 30000 });
     await page.waitForLoadState('networkidle');
   });
   // The first page did fetch them, so the check below has something to hold.

@@ -105,7 +105,10 @@ test('the toolbar button: "查词", on by default, with the step keys in its too
   assert.match(await button.getAttribute('title'), /\[.*\]/);
   // The dictionary is read ahead once the page has loaded and is idle, never on the way
   // to showing the page.
-  await page.waitForLoadState('networkidle');
+  // (Features start after the first paint and read ahead in idle moments, which may come
+  // after the network has first gone quiet: wait for the dictionary itself.)
+  await page.waitForFunction(() => performance.getEntriesByType('resource')
+    .some((e) => new URL(e.name).pathname === '/lookup/words.json'), null, { timeout: 30000 });
   const timing = await page.evaluate(() => ({
     loaded: performance.getEntriesByType('navigation')[0].loadEventEnd,
     lookup: performance.getEntriesByType('resource')
