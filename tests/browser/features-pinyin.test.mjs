@@ -159,13 +159,22 @@ test('the classical readings table is read in the passages that hold its phrases
   const page = await site.browser.newPage();
   await openPage(site.browser, LESSON, { page });
   await page.evaluate(() => localStorage.setItem('vellomira-pinyin', 'on'));
+  // Each lesson opened once, for all the phrases whose first place it holds.
+  const byLesson = new Map();
   for (const [phrase, reading] of Object.entries(READINGS)) {
     const lesson = course.find((l) => l.days.some((d) => d.text.includes(phrase)));
     if (!lesson) continue; // a volume or lesson title: read through the engine below
-    await openPage(site.browser, lesson.path, { page });
+    if (!byLesson.has(lesson.path)) byLesson.set(lesson.path, []);
+    byLesson.get(lesson.path).push([phrase, reading]);
+  }
+  for (const [path, phrases] of byLesson) {
+    await openPage(site.browser, path, { page });
     await waitForRuby(page, true);
+    const pairs = await rubyPairs(page);
     // Any of its places: a longer phrase holding it (知者乐 in 知者乐水) reads its own way.
-    assert.ok(allReadingsOfPhrase(await rubyPairs(page), phrase).includes(reading), `${phrase} in ${lesson.path}`);
+    for (const [phrase, reading] of phrases) {
+      assert.ok(allReadingsOfPhrase(pairs, phrase).includes(reading), `${phrase} in ${path}`);
+    }
   }
   // The same characters outside those phrases keep their common readings.
   await openPage(site.browser, LESSON, { page });

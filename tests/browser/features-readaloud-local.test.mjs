@@ -33,8 +33,8 @@ function wavInfo(bytes) {
 }
 
 // A lesson page that records alerts and every answer of the local voice.
-async function openLesson(browser) {
-  const page = await openPage(browser, LESSON);
+async function openLesson(browser, { page: given } = {}) {
+  const page = await openPage(browser, LESSON, given ? { page: given } : {});
   const seen = { alerts: [], local: [], remote: [] };
   page.on('dialog', (dialog) => {
     seen.alerts.push(dialog.message());
@@ -215,6 +215,57 @@ describe('both remote endpoints refusing connections', () => {
     assert.ok(highlight.startsWith(title), highlight);
     await page.close();
   });
+
+  // The web view now and then fails to load a clip of the reader's own voice. Here the
+  // second group's first addresses (one, or every one) point at bytes no player takes.
+  for (const { name, broken, goesOn } of [
+    { name: 'a group that fails to load once is loaded again from the same audio, and the reading goes on', broken: 1, goesOn: true },
+    { name: 'a group that fails every time stops the reading once, without asking again in a loop', broken: 1000, goesOn: false },
+  ]) {
+    test(name, async () => {
+      const page = await browser.newPage();
+      await playFast(page);
+      await page.addInitScript((count) => {
+        const real = URL.createObjectURL;
+        window.__made = 0;
+        window.__playedSources = [];
+        URL.createObjectURL = function (blob) {
+          window.__made += 1;
+          const bad = window.__made >= 2 && window.__made < 2 + count;
+          return real.call(URL, bad ? new Blob(['not audio at all'], { type: 'audio/wav' }) : blob);
+        };
+        const play = HTMLMediaElement.prototype.play;
+        HTMLMediaElement.prototype.play = function () {
+          if (this.src.startsWith('blob:')) {
+            window.__audio = this;
+            window.__playedSources.push(this.src);
+          }
+          return play.call(this);
+        };
+      }, broken);
+      const { page: lesson, seen } = await openLesson(browser, { page });
+      await lesson.click(BUTTON);
+      if (goesOn) {
+        // The second group plays through from a fresh address (the reading then goes on to
+        // the next group, or ends there), with no second request to the voice for it.
+        await lesson.waitForFunction(() => {
+          const [, failed, again] = window.__playedSources;
+          return !!again && again !== failed && (window.__playedSources.length >= 4 || (window.__audio.ended && window.__audio.src === again));
+        }, null, { timeout: 60000 });
+        assert.equal(new Set(seen.local.map((answer) => answer.input)).size, seen.local.length, 'no group asked for twice');
+      } else {
+        await lesson.waitForFunction(() => window.__playedSources.length >= 2, null, { timeout: 60000 });
+        await waitForIcon(lesson, 'fa-volume-up');
+        assert.equal(await lesson.getAttribute(BUTTON, 'aria-pressed'), 'false');
+        const made = await lesson.evaluate(() => window.__made);
+        await lesson.waitForTimeout(500);
+        assert.equal(await lesson.evaluate(() => window.__made), made, 'no address made after the stop');
+        assert.ok(made <= 3, `${made} addresses made`);
+      }
+      assert.deepEqual(seen.alerts, []);
+      await lesson.close();
+    });
+  }
 
   test('the local voice: longer text, longer audio; no token or a wrong one, refused', async () => {
     const page = await openPage(browser, LESSON);

@@ -243,6 +243,8 @@
     audio.autoplay = true;
     audio.preload = 'auto';
     audio.addEventListener('ended', function () {
+      // Played through: should it fail to load on a later reading, it may be loaded again.
+      if (segments && segments[segmentIndex] && audio.src === segments[segmentIndex].url) segments[segmentIndex].reloaded = false;
       if (isPlaying && playNextSegment()) return;
       // The end of the whole reading: the rest of it has been heard.
       if (isPlaying && spokenGroups) {
@@ -257,6 +259,7 @@
       var code = audio.error ? audio.error.code : 'unknown';
       console.error('Audio Error Code:', code);
       if (audio.src === SILENT_WAV) return;
+      if (reloadSegment()) return;
       resetPlayer();
       // Audio the element cannot decode would fail the same way on every replay:
       // drop it, so that the next press asks the service again.
@@ -266,6 +269,20 @@
         audio.load();
       }
     });
+  }
+
+  // The reader's own voice answers well-formed WAV, yet the web view now and then fails to
+  // load one of its clips (seen with the longer groups on a busy machine). Such a group is
+  // loaded once more, from a fresh address of the same audio, before the reading gives up:
+  // a clip that truly cannot be played fails again and then stops it.
+  function reloadSegment() {
+    var segment = segments && segments[segmentIndex];
+    if (!segment || !segment.blob || segment.reloaded || audio.src !== segment.url || !(isLoading || isPlaying)) return false;
+    segment.reloaded = true;
+    URL.revokeObjectURL(segment.url);
+    segment.url = URL.createObjectURL(segment.blob);
+    playSegment(segmentIndex, segment.url);
+    return true;
   }
 
   // Playback has begun: the remote voice's first group is highlighted at once, not at
@@ -284,11 +301,13 @@
   function triggerPlay() {
     isLoading = true;
     updateButtonState();
+    var source = audio.src;
     var played = audio.play();
     if (played && typeof played.then === 'function') {
       played.then(started, function (err) {
         console.error('播放被阻止或失败:', err);
-        if (audio.src !== SILENT_WAV) resetPlayer();
+        // A source since replaced (a clip loaded again) is no longer what plays.
+        if (audio.src === source && audio.src !== SILENT_WAV) resetPlayer();
       });
     } else {
       started();
@@ -413,6 +432,7 @@
       segment.promise = groupPinyin(segment.group).then(function (pinyin) {
         if (!pinyin) return SILENT_WAV;  // nothing Mandarin to say in this group
         return requestSpeech(LOCAL_ENDPOINT, pinyin, 'audio/wav', localToken()).then(function (blob) {
+          segment.blob = blob;
           return URL.createObjectURL(blob);
         });
       }).then(function (url) {
@@ -420,7 +440,8 @@
         return segment.url;
       });
     }
-    return segment.promise;
+    // Its address now: a clip loaded again has a fresh one.
+    return segment.promise.then(function () { return segment.url; });
   }
 
   function playSegment(index, url) {
