@@ -215,6 +215,11 @@ test('the course rules: where each applies and where it must not', () => {
     ['与夫一种磊块不平之气', 1, 'fú'], ['有鄙夫问于我', 2, 'fū'], ['矧可射思！’夫微之显', 6, 'fú'],
     ['尔何曾比予于管仲', 2, 'zēng'], ['何曾梦觉', 1, 'céng'],
     ['皋陶为士', 1, 'yáo'], ['陶渊明', 0, 'táo'],
+    ['槛外长江空自流', 2, 'cháng'], ['长相思，在长安', 0, 'cháng'], ['而不可保长', 4, 'cháng'], ['乡人长于伯兄一岁', 2, 'zhǎng'],
+    ['人将相食', 2, 'xiāng'], ['执手相看泪眼', 2, 'xiāng'], ['王侯将相', 3, 'xiàng'],
+    ['长发其祥', 1, 'fā'], ['白发悲花落', 1, 'fà'],
+    ['益之相禹也，历年少', 8, 'shǎo'], ['五陵年少争缠头', 3, 'shào'],
+    ['云鬓半偏新睡觉', 6, 'jué'], ['是以有誉处兮', 4, 'chǔ'],
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
 });
