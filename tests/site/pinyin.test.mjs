@@ -220,6 +220,11 @@ test('the course rules: where each applies and where it must not', () => {
     ['长发其祥', 1, 'fā'], ['白发悲花落', 1, 'fà'],
     ['益之相禹也，历年少', 8, 'shǎo'], ['五陵年少争缠头', 3, 'shào'],
     ['云鬓半偏新睡觉', 6, 'jué'], ['是以有誉处兮', 4, 'chǔ'],
+    ['天之历数在尔躬', 3, 'shù'], ['历历数、西州更点', 2, 'shǔ'],
+    ['稽其成败兴坏之纪', 4, 'xīng'], ['乘兴南游不戒严', 1, 'xìng'],
+    ['家丑不可外传。', 5, 'chuán'], ['列传七十', 1, 'zhuàn'],
+    ['人情似水分高下', 4, 'fēn'], ['安分贫一时', 1, 'fèn'],
+    ['更漏将残', 0, 'gēng'], ['历历数、西州更点', 6, 'gēng'], ['更上一层楼', 0, 'gèng'],
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
 });
