@@ -100,6 +100,11 @@ test('a review falls due when the page clock moves on, and grading it from the r
   const record = await reader.run("return (await window.__VELLOMIRA__.core.invoke('study_record', {})).record");
   assert.equal(record.log.length, 2);
   assert.equal(record.log[1].grade, 4);
+  // Asked without its log, the record is the same days and cards.
+  const light = await reader.run("return (await window.__VELLOMIRA__.core.invoke('study_record', { log: false })).record");
+  assert.equal(light.log, undefined);
+  assert.deepEqual([light.days, light.cards], [record.days, record.cards]);
+  assert.match(await reader.run("return window.__VELLOMIRA__.core.invoke('study_record', { log: 'no' }).then(() => 'answered', (e) => String(e && e.message || e))"), /log/);
   assert.ok(new Date(Object.values(record.cards)[0].state.due) > new Date(Date.now() + 30 * DAY), 'due again after the moved clock');
   pressKey(reader, 'Escape');
   await waitInPage(reader, "const a = document.querySelector('.study-due-link'); return document.querySelector('.study-page').hidden && !!a && a.textContent === '待复习 0 篇'");

@@ -63,8 +63,9 @@
     return schedule;
   }
 
+  // The record without its review log, which nothing here reads.
   function loadRecord() {
-    return invoke('study_record').then(function (answer) {
+    return invoke('study_record', { log: false }).then(function (answer) {
       record = answer.record;
       return record;
     });
@@ -467,11 +468,22 @@
 
   // ---- the review page ----
 
-  // Marks the review page's bench reads: the list drawn, and the end of the frame showing it.
+  // The other features' starts, held while the review page asked for by address is drawn.
+  var releaseFeatures = null;
+  function letFeaturesStart() {
+    if (releaseFeatures) releaseFeatures();
+    releaseFeatures = null;
+  }
+
+  // Marks the review page's bench reads: the list drawn, and the end of the frame showing it;
+  // then the other features may start.
   function markShown() {
     performance.mark('study-review-drawn');
     requestAnimationFrame(function () {
-      setTimeout(function () { performance.mark('study-review-painted'); }, 0);
+      setTimeout(function () {
+        performance.mark('study-review-painted');
+        letFeaturesStart();
+      }, 0);
     });
   }
 
@@ -528,7 +540,10 @@
           if (wordStart && !overlay.hidden) wordStart.focus();
         });
       }
-    }, reportError);
+    }).catch(function (error) {
+      letFeaturesStart();
+      reportError(error);
+    });
   }
 
   window.vellomiraStudy = { openReview: openReview, practise: startPractice, close: close, markDay: markDay,
@@ -540,6 +555,7 @@
     // The review page asked for by address is the page itself: what it lists is fetched while
     // the page loads, so that it can be drawn in the first frame the feature gets.
     if (location.hash === REVIEW_HASH) {
+      releaseFeatures = holdFeatureStarts();
       recordAhead = loadRecord();
       Promise.all([loadDaysIndex(), recordAhead, loadSchedule()]).catch(function () {});
       // The review is this page's content, so it does not wait behind the other features.
