@@ -449,7 +449,6 @@
         if (practice === own) {
           overlay.querySelector('.study-outcome').textContent = '上一篇未能记录，稍后再评：' + messageOf(error);
         }
-        reportError(error);
       });
     }).catch(function (error) {
       if (own.day === day) own.graded = false;
