@@ -32,13 +32,16 @@
     return bridge().invoke(command, args || {});
   }
 
+  // The built site's list of days, full or its index.
+  function fetchDays(url) {
+    return fetch(url).then(function (r) {
+      if (!r.ok) throw new Error('无法加载学习日程');
+      return r.json();
+    }).then(function (built) { return built.days; });
+  }
+
   function loadDays() {
-    if (!days) {
-      days = fetch('/study/days.json').then(function (r) {
-        if (!r.ok) throw new Error('无法加载学习日程');
-        return r.json();
-      }).then(function (built) { return built.days; });
-    }
+    if (!days) days = fetchDays('/study/days.json');
     return days;
   }
 
@@ -46,10 +49,7 @@
   // than the days themselves, which only practice needs.
   function loadDaysIndex() {
     if (!daysIndex) {
-      daysIndex = fetch('/study/days-index.json').then(function (r) {
-        if (!r.ok) throw new Error('无法加载学习日程');
-        return r.json();
-      }).then(function (built) { return built.days; });
+      daysIndex = fetchDays('/study/days-index.json');
       daysIndex.catch(function () { daysIndex = null; });
     }
     return daysIndex;
