@@ -23,8 +23,13 @@ Result<Json> object_argument(const shell::Invocation& call, const char* name) {
 }  // namespace
 
 void study_record(const shell::Application& app, const shell::Invocation& call) {
+  Result<std::optional<bool>> with_log = shell::optional_bool_argument(call, "log");
+  if (!with_log) return call.reject(with_log.error().message);
   auto snapshot = study_record_file(app).read();
   if (!snapshot) return call.reject(snapshot.error().message);
+  // The review page needs only the days and the cards; the log is much of a long record's
+  // text, which the bridge carries and the page parses before it can draw.
+  if (!with_log->value_or(true)) snapshot->record.erase("log");
   call.resolve({{"record", std::move(snapshot->record)},
                 {"problem", snapshot->problem ? Json(*snapshot->problem) : Json(nullptr)}});
 }

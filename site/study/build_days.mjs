@@ -1,6 +1,8 @@
 // Writes study/days.json into the built site: every day section of every lesson, the unit a
-// learner studies, read from the content source; and copies the study's page modules
-// (runtime/) beside it.
+// learner studies, read from the content source; study/days-index.json beside it, each day's
+// id and heading only, which is all the review page's list needs (the full file is two
+// megabytes, mostly passages, and fetching and parsing it held the list back); and copies the
+// study's page modules (runtime/) beside them.
 // Usage: node build_days.mjs <content dir> <site dir>
 //
 // days.json is { days: [{ id, volume, lesson, day, url, anchor, heading, source, passage,
@@ -96,6 +98,11 @@ export function buildDays(contentDir, siteDir) {
   return out;
 }
 
+// Each day's id and heading, in reading order.
+export function daysIndex(days) {
+  return { days: days.map((d) => ({ id: d.id, heading: d.heading })) };
+}
+
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
   const [contentDir, siteDir] = process.argv.slice(2);
   if (!contentDir || !siteDir) {
@@ -104,6 +111,7 @@ if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) 
   }
   const days = buildDays(contentDir, siteDir);
   writeIfChanged(join(siteDir, 'study', 'days.json'), JSON.stringify({ days }));
+  writeIfChanged(join(siteDir, 'study', 'days-index.json'), JSON.stringify(daysIndex(days)));
   // The page modules of study (the schedule), as they are.
   const runtime = join(dirname(fileURLToPath(import.meta.url)), 'runtime');
   for (const file of readdirSync(runtime).filter((f) => f.endsWith('.js'))) {

@@ -27,7 +27,7 @@ test('the theme and upload folders hold exactly their files', () => {
   assert.deepEqual(files.filter((f) => !f.endsWith('.html') && !f.startsWith('static/') && !f.startsWith('pagefind/')).sort(), [
     ...lookupShards, 'lookup/segmenter.js', 'lookup/words.json',
     'pinyin/readings-engine.js', 'pinyin/readings.json', 'search/convert-worker.js', 'search/pagefind.js', 'search/phrase-index.js', 'search/phrases.json',
-    'search/pinyin-match.js', 'search/pinyin.json', 'search/result-data.js', 'study/days.json', 'study/schedule.js',
+    'search/pinyin-match.js', 'search/pinyin.json', 'search/result-data.js', 'study/days-index.json', 'study/days.json', 'study/schedule.js',
   ]);
 });
 

@@ -35,6 +35,11 @@ test('every day section of the course is a study day, in reading order, with uni
   }
 });
 
+test('the days index lists each built day by id and heading, in the same order', () => {
+  const index = JSON.parse(readFileSync(join(siteDir, 'study', 'days-index.json'), 'utf8')).days;
+  assert.deepEqual(index, days.map((d) => ({ id: d.id, heading: d.heading })));
+});
+
 test('known days carry their passage, hint, line to keep and the course\'s count', () => {
   const first = days.find((d) => d.lesson === 2696 && d.day === 1);
   assert.equal(first.volume, 1);

@@ -1,6 +1,7 @@
 // Study by the day in the real reader window: finishing a day makes the next one today;
 // practice with reveals by Space and a grade by key survives a SIGKILL and is scheduled;
-// a review falls due once the page's clock is moved on.
+// a review falls due once the page's clock is moved on; a grade the host refuses is told and
+// its passage comes again.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -100,8 +101,53 @@ test('a review falls due when the page clock moves on, and grading it from the r
   const record = await reader.run("return (await window.__VELLOMIRA__.core.invoke('study_record', {})).record");
   assert.equal(record.log.length, 2);
   assert.equal(record.log[1].grade, 4);
+  // Asked without its log, the record is the same days and cards.
+  const light = await reader.run("return (await window.__VELLOMIRA__.core.invoke('study_record', { log: false })).record");
+  assert.equal(light.log, undefined);
+  assert.deepEqual([light.days, light.cards], [record.days, record.cards]);
+  assert.match(await reader.run("return window.__VELLOMIRA__.core.invoke('study_record', { log: 'no' }).then(() => 'answered', (e) => String(e && e.message || e))"), /log/);
   assert.ok(new Date(Object.values(record.cards)[0].state.due) > new Date(Date.now() + 30 * DAY), 'due again after the moved clock');
   pressKey(reader, 'Escape');
   await waitInPage(reader, "const a = document.querySelector('.study-due-link'); return document.querySelector('.study-page').hidden && !!a && a.textContent === '待复习 0 篇'");
+  assert.equal(await reader.quit(), 0);
+});
+
+test('a grade the host refuses is told under the next passage, and that passage comes again at the end', async () => {
+  const reader = await startReader();
+  await waitInPage(reader, `return ${RUNTIME_STARTED}`);
+  // Two passages reviewed long ago, so both are due.
+  const cards = await reader.run(`
+    const [days, s] = await Promise.all([window.vellomiraStudy.days(), window.vellomiraStudy.schedule()]);
+    const at = new Date(Date.now() - 400 * ${DAY});
+    const ids = days.slice(10, 12).map((d) => 'p:' + d.id);
+    for (const card of ids) {
+      const step = s.scheduler.grade(null, 3, at);
+      await window.__VELLOMIRA__.core.invoke('study_grade', { card, grade: 3, state: step.state, log: step.log });
+    }
+    return ids;`);
+  await openInReader(reader, `${LESSON}#study-review`);
+  await waitInPage(reader, "const b = document.querySelector('.study-start'); return !!b && document.activeElement === b");
+  assert.equal(await reader.run("return document.querySelectorAll('.study-due li').length"), 2);
+  // The next grade goes to the host with a log entry it refuses.
+  await reader.run(`const s = await window.vellomiraStudy.schedule();
+    const grade = s.scheduler.grade;
+    s.scheduler.grade = (...args) => { s.scheduler.grade = grade; return { ...grade(...args), log: 'refused' }; };
+    return true;`);
+  pressKey(reader, 'Return');
+  await waitInPage(reader, "return !!document.querySelector('.study-clause') && !document.querySelector('.study-practice').hidden");
+  const source = () => reader.run("return document.querySelector('.study-source').textContent");
+  const first = await source();
+  pressKey(reader, '3');
+  await waitInPage(reader, "return document.querySelector('.study-outcome').textContent.startsWith('上一篇未能记录')");
+  const second = await source();
+  assert.notEqual(second, first);
+  pressKey(reader, '3');
+  await waitInPage(reader, "return document.querySelector('.study-outcome').textContent.startsWith('上一篇已记录')");
+  assert.equal(await source(), first, 'the refused passage again, last');
+  pressKey(reader, '3');
+  await waitInPage(reader, "return document.querySelector('.study-outcome').textContent.startsWith('已记录')");
+  const record = await reader.run("return (await window.__VELLOMIRA__.core.invoke('study_record', {})).record");
+  const graded = (card) => record.log.filter((e) => e.card === card).length;
+  assert.deepEqual(cards.map(graded), [2, 2]);
   assert.equal(await reader.quit(), 0);
 });

@@ -18,6 +18,7 @@
   var HAN = /\p{Script=Han}/u;
 
   var days = null;        // promise of the built days, in reading order
+  var daysIndex = null;   // promise of each day's id and heading, in reading order
   var schedule = null;    // promise of { scheduler, module }
   var record = null;      // the host's record as last answered
   var overlay = null;
@@ -31,14 +32,27 @@
     return bridge().invoke(command, args || {});
   }
 
+  // The built site's list of days, full or its index.
+  function fetchDays(url) {
+    return fetch(url).then(function (r) {
+      if (!r.ok) throw new Error('无法加载学习日程');
+      return r.json();
+    }).then(function (built) { return built.days; });
+  }
+
   function loadDays() {
-    if (!days) {
-      days = fetch('/study/days.json').then(function (r) {
-        if (!r.ok) throw new Error('无法加载学习日程');
-        return r.json();
-      }).then(function (built) { return built.days; });
-    }
+    if (!days) days = fetchDays('/study/days.json');
     return days;
+  }
+
+  // What the review page's list draws from: a few hundred kilobytes less to fetch and parse
+  // than the days themselves, which only practice needs.
+  function loadDaysIndex() {
+    if (!daysIndex) {
+      daysIndex = fetchDays('/study/days-index.json');
+      daysIndex.catch(function () { daysIndex = null; });
+    }
+    return daysIndex;
   }
 
   function loadSchedule() {
@@ -49,8 +63,9 @@
     return schedule;
   }
 
+  // The record without its review log, which nothing here reads.
   function loadRecord() {
-    return invoke('study_record').then(function (answer) {
+    return invoke('study_record', { log: false }).then(function (answer) {
       record = answer.record;
       return record;
     });
@@ -197,8 +212,12 @@
     });
   }
 
+  function messageOf(error) {
+    return String(error && error.message ? error.message : error);
+  }
+
   function reportError(error) {
-    alert(String(error && error.message ? error.message : error));
+    alert(messageOf(error));
   }
 
   // ---- practice ----
@@ -353,11 +372,25 @@
     overlay.querySelector('.study-live').textContent = clause.text;
   }
 
+  // The queue may hold the index's entries (the review list's); practice needs the passages.
+  function fullDays(queue) {
+    if (queue.every(function (d) { return d.passage; })) return Promise.resolve(queue);
+    return loadDays().then(function (all) {
+      var byId = {};
+      all.forEach(function (d) { byId[d.id] = d; });
+      return queue.map(function (d) { return byId[d.id]; }).filter(Boolean);
+    });
+  }
+
   function startPractice(queue, title) {
     open(title || '背诵');
     overlay.querySelector('.study-list').hidden = true;
-    practice = { queue: queue.slice(), day: null };
-    nextInQueue();
+    var own = practice = { queue: [], day: null };
+    fullDays(queue).then(function (full) {
+      if (practice !== own) return;  // closed meanwhile
+      own.queue = full.slice();
+      nextInQueue();
+    }, reportError);
   }
 
   function nextInQueue() {
@@ -384,42 +417,72 @@
     overlay.querySelector('.study-next').focus();
   }
 
+  function nextDueText(stored) {
+    var due = new Date(stored.state.due);
+    return '下次复习：' + due.getFullYear() + '-' + (due.getMonth() + 1) + '-' + due.getDate();
+  }
+
+  // A grading is confirmed only once the host has written it durably. With passages left, the
+  // next one is shown at once, while the host writes (a durable write of a large record takes
+  // tens of milliseconds), and the line under it tells when the graded one was kept; a failed
+  // write is told there and its passage comes again at the end. The last passage waits for
+  // the write, as nothing follows it.
   function grade(value) {
     if (!practice || !practice.day || practice.graded) return;
     practice.graded = true;
+    var own = practice;
     var day = practice.day;
     var card = cardOf(day);
     loadSchedule().then(function (s) {
       var stored = record && record.cards && record.cards[card];
       var next = s.scheduler.grade(stored ? stored.state : null, value, s.module.pageNow());
-      return invoke('study_grade', { card: card, grade: value, state: next.state, log: next.log });
-    }).then(function (stored) {
-      record.cards[card] = stored;
-      practice.shown = practice.clauses.length;
-      drawPassage();
-      var due = new Date(stored.state.due);
-      var when = '下次复习：' + due.getFullYear() + '-' + (due.getMonth() + 1) + '-' + due.getDate();
-      // The next passage comes at once, and the line under it tells where the graded one went.
-      if (practice.queue.length) {
-        nextInQueue();
-        overlay.querySelector('.study-outcome').textContent = '上一篇已记录。' + when;
-        return;
-      }
-      overlay.querySelector('.study-outcome').textContent = '已记录。' + when;
-      overlay.querySelector('.study-close').focus();
-    }, function (error) {
-      practice.graded = false;
+      var written = invoke('study_grade', { card: card, grade: value, state: next.state, log: next.log });
+      if (!own.queue.length) return written.then(function (kept) { confirmLast(own, card, kept); });
+      if (practice === own) nextInQueue();
+      return written.then(function (kept) {
+        record.cards[card] = kept;
+        if (practice === own && own.day !== day) {
+          overlay.querySelector('.study-outcome').textContent = '上一篇已记录。' + nextDueText(kept);
+        }
+      }, function (error) {
+        own.queue.push(day);
+        if (practice === own) {
+          overlay.querySelector('.study-outcome').textContent = '上一篇未能记录，稍后再评：' + messageOf(error);
+        }
+      });
+    }).catch(function (error) {
+      if (own.day === day) own.graded = false;
       reportError(error);
     });
   }
 
+  function confirmLast(own, card, kept) {
+    record.cards[card] = kept;
+    if (practice !== own) return;
+    own.shown = own.clauses.length;
+    drawPassage();
+    overlay.querySelector('.study-outcome').textContent = '已记录。' + nextDueText(kept);
+    overlay.querySelector('.study-close').focus();
+  }
+
   // ---- the review page ----
 
-  // Marks the review page's bench reads: the list drawn, and the end of the frame showing it.
+  // The other features' starts, held while the review page asked for by address is drawn.
+  var releaseFeatures = null;
+  function letFeaturesStart() {
+    if (releaseFeatures) releaseFeatures();
+    releaseFeatures = null;
+  }
+
+  // Marks the review page's bench reads: the list drawn, and the end of the frame showing it;
+  // then the other features may start.
   function markShown() {
     performance.mark('study-review-drawn');
     requestAnimationFrame(function () {
-      setTimeout(function () { performance.mark('study-review-painted'); }, 0);
+      setTimeout(function () {
+        performance.mark('study-review-painted');
+        letFeaturesStart();
+      }, 0);
     });
   }
 
@@ -429,7 +492,7 @@
     var list = overlay.querySelector('.study-list');
     list.hidden = false;
     list.textContent = '';
-    return Promise.all([loadDays(), recordForReview(), loadSchedule()]).then(function (loaded) {
+    return Promise.all([loadDaysIndex(), recordForReview(), loadSchedule()]).then(function (loaded) {
       var byCard = {};
       loaded[0].forEach(function (d) { byCard[cardOf(d)] = d; });
       var due = loaded[2].module.dueCards(record, loaded[2].module.pageNow())
@@ -466,6 +529,8 @@
         start.addEventListener('click', function () { startPractice(due, '复习'); });
         list.insertBefore(start, ol.nextSibling);
         start.focus();
+        // The passages themselves, for the practice, once the list has been shown.
+        whenPageIdle(function () { loadDays().catch(function () {}); });
       } else {
         overlay.querySelector('.study-close').focus();
         // With no passage due, the words' own start takes the focus when there are any.
@@ -474,7 +539,10 @@
           if (wordStart && !overlay.hidden) wordStart.focus();
         });
       }
-    }, reportError);
+    }).catch(function (error) {
+      letFeaturesStart();
+      reportError(error);
+    });
   }
 
   window.vellomiraStudy = { openReview: openReview, practise: startPractice, close: close, markDay: markDay,
@@ -486,8 +554,9 @@
     // The review page asked for by address is the page itself: what it lists is fetched while
     // the page loads, so that it can be drawn in the first frame the feature gets.
     if (location.hash === REVIEW_HASH) {
+      releaseFeatures = holdFeatureStarts();
       recordAhead = loadRecord();
-      Promise.all([loadDays(), recordAhead, loadSchedule()]).catch(function () {});
+      Promise.all([loadDaysIndex(), recordAhead, loadSchedule()]).catch(function () {});
       // The review is this page's content, so it does not wait behind the other features.
       startStudy();
       return;

@@ -31,7 +31,13 @@ function afterNextPaint(fn) {
 // callbacks run one per frame, each after a paint, so a press or a frame never waits
 // behind more than one of them.
 var idleQueue = [];
+var idleQueueWaiting = false;
 function runIdleQueue() {
+  // Held starts (below) hold the read-ahead too: the page is not idle while its content is drawn.
+  if (featureStartsHeld) {
+    idleQueueWaiting = true;
+    return;
+  }
   var fn = idleQueue.shift();
   if (idleQueue.length) afterNextPaint(runIdleQueue);
   fn();
@@ -65,12 +71,18 @@ function whenPageIdle(fn) {
 // "vellomira-started" once all have started.
 var featureStarts = [];
 var featureStartsPosted = false;
+var featureStartsHeld = 0;
+var featureStartsWaiting = false;
 
 function markTime(name) {
   if (window.performance && typeof window.performance.mark === 'function') window.performance.mark(name);
 }
 
 function startNextFeature() {
+  if (featureStartsHeld) {
+    featureStartsWaiting = true;
+    return;
+  }
   var next = featureStarts.shift();
   if (next) next();
   if (featureStarts.length) {
@@ -108,6 +120,29 @@ function startAfterFirstPaint(name, fn) {
     }
   }
   return startNow;
+}
+
+// A page whose content is one of the features (the review page asked for by address) holds
+// the other features' starts and the idle read-ahead until that content has been shown:
+// run in between, they took the frames that should have shown it. Returns the release; a press still starts its
+// feature at once.
+function holdFeatureStarts() {
+  var released = false;
+  featureStartsHeld += 1;
+  return function release() {
+    if (released) return;
+    released = true;
+    featureStartsHeld -= 1;
+    if (featureStartsHeld) return;
+    if (featureStartsWaiting) {
+      featureStartsWaiting = false;
+      setTimeout(startNextFeature, 0);
+    }
+    if (idleQueueWaiting) {
+      idleQueueWaiting = false;
+      afterNextPaint(runIdleQueue);
+    }
+  };
 }
 
 // An on/off choice kept under `key`; `whenUnset` is the choice before any was stored (and

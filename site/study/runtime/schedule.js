@@ -65,10 +65,16 @@ export function isDue(state, now) {
 }
 
 // The cards of a record due at `now`, the longest overdue first: [{ card, due }].
+// Each due date is read once: parsing it in the sort's comparisons cost tens of milliseconds
+// for a record of two thousand cards.
 export function dueCards(record, now) {
+  const limit = now.getTime();
   const due = [];
   for (const [card, { state }] of Object.entries(record?.cards ?? {})) {
-    if (state && isDue(state, now)) due.push({ card, due: state.due });
+    if (!state) continue;
+    const at = new Date(state.due).getTime();
+    if (at <= limit) due.push({ card, due: state.due, at });
   }
-  return due.sort((a, b) => new Date(a.due) - new Date(b.due) || (a.card < b.card ? -1 : 1));
+  due.sort((a, b) => a.at - b.at || (a.card < b.card ? -1 : 1));
+  return due.map(({ card, due: when }) => ({ card, due: when }));
 }
