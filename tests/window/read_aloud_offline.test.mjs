@@ -168,3 +168,39 @@ test('offline: a real click plays the lesson in the local voice, the highlight m
   await waitFor(reader, `return ${ICON('fa-volume-up')} && window.__audio.paused && ${HIGHLIGHTED} === ''`, 30000);
   assert.equal(await reader.quit(), 0);
 });
+
+// The window's media player now and then refuses a well-formed clip of the local voice (it
+// reports the source as unsupported). Here the second group's first address points at
+// bytes no player takes: the group is loaded again from the same audio and the reading
+// goes on, in the order this engine reports a failed load and a refused play.
+test('offline: a group the web view fails to load is loaded again, and the reading goes on', async () => {
+  const port = await closedPort();
+  const reader = await readers.launch({ env: { VELLOMIRA_TEST_HTTPS_PROXY: `http://127.0.0.1:${port}` } });
+  await reader.loaded(`${APP_ORIGIN}/`);
+  await openInReader(reader, LESSON);
+  await reader.run(WATCH);
+  await reader.run(`window.__made = 0;
+    window.__sources = [];
+    const realMake = URL.createObjectURL;
+    URL.createObjectURL = function (blob) {
+      window.__made += 1;
+      return realMake.call(URL, window.__made === 2 ? new Blob(['not audio at all'], { type: 'audio/wav' }) : blob);
+    };
+    const realPlay = HTMLMediaElement.prototype.play;
+    HTMLMediaElement.prototype.play = function () {
+      if (this.src.startsWith('blob:') && window.__sources[window.__sources.length - 1] !== this.src) window.__sources.push(this.src);
+      return realPlay.call(this);
+    };
+    return true`);
+
+  await click(reader, BUTTON);
+  // Group 1, the refused address of group 2, then group 2 again, playing.
+  await waitFor(reader, `return window.__sources.length >= 3 && window.__audio.src === window.__sources[2] && ${ICON('fa-stop')} && (${PLAYING})`, 180000);
+  const groups = (await reader.run('return window.__speech')).filter((s) => /localhost/.test(s.url));
+  assert.equal(groups.length, new Set(groups.map((g) => g.input)).size, 'no group asked of the voice twice');
+  assert.equal(await reader.run(`return document.querySelector('${BUTTON}').getAttribute('aria-pressed')`), 'true');
+
+  await click(reader, BUTTON);
+  await waitFor(reader, `return ${ICON('fa-volume-up')} && window.__audio.paused`, 30000);
+  assert.equal(await reader.quit(), 0);
+});

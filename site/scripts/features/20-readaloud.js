@@ -256,7 +256,9 @@
     });
     audio.addEventListener('timeupdate', followRemoteAudio);
     audio.addEventListener('error', function () {
-      var code = audio.error ? audio.error.code : 'unknown';
+      // Reported late, for a source already replaced: the new one is loading.
+      if (!audio.error) return;
+      var code = audio.error.code;
       console.error('Audio Error Code:', code);
       if (audio.src === SILENT_WAV) return;
       if (reloadSegment()) return;
@@ -306,8 +308,11 @@
     if (played && typeof played.then === 'function') {
       played.then(started, function (err) {
         console.error('播放被阻止或失败:', err);
-        // A source since replaced (a clip loaded again) is no longer what plays.
-        if (audio.src === source && audio.src !== SILENT_WAV) resetPlayer();
+        // A source since replaced (a clip loaded again) is no longer what plays. The web
+        // view may reject the play before it reports the failed load: the clip is then
+        // loaded again from here.
+        if (audio.src !== source || audio.src === SILENT_WAV) return;
+        if (!reloadSegment()) resetPlayer();
       });
     } else {
       started();
@@ -500,8 +505,12 @@
     run += 1;
     var src = audio.src;
     if (src && src !== SILENT_WAV && src.indexOf('data:') !== 0) {
-      // A replay of the local voice starts again from its first group, highlighted.
-      if (segments && segments[0].url) playSegment(0, segments[0].url);
+      // A replay of the local voice starts again from its first group, highlighted; each
+      // group may again be loaded once more should the web view fail it.
+      if (segments && segments[0].url) {
+        segments.forEach(function (segment) { segment.reloaded = false; });
+        playSegment(0, segments[0].url);
+      }
       else triggerPlay();
       return;
     }
