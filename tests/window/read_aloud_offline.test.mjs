@@ -122,12 +122,18 @@ async function waitFor(reader, body, timeoutMs) {
   }
 }
 
-test('offline: a real click plays the lesson in the local voice, the highlight moves group by group and stays in view, a second click stops', async () => {
+// A reader whose remote speech service is behind a closed port, on the lesson, watched.
+async function lessonOffline() {
   const port = await closedPort();
   const reader = await readers.launch({ env: { VELLOMIRA_TEST_HTTPS_PROXY: `http://127.0.0.1:${port}` } });
   await reader.loaded(`${APP_ORIGIN}/`);
   await openInReader(reader, LESSON);
   await reader.run(WATCH);
+  return reader;
+}
+
+test('offline: a real click plays the lesson in the local voice, the highlight moves group by group and stays in view, a second click stops', async () => {
+  const reader = await lessonOffline();
 
   await click(reader, BUTTON);
   // The first group's audio plays: the element's clock runs on a blob of the WAV answer.
@@ -174,11 +180,7 @@ test('offline: a real click plays the lesson in the local voice, the highlight m
 // bytes no player takes: the group is loaded again from the same audio and the reading
 // goes on, in the order this engine reports a failed load and a refused play.
 test('offline: a group the web view fails to load is loaded again, and the reading goes on', async () => {
-  const port = await closedPort();
-  const reader = await readers.launch({ env: { VELLOMIRA_TEST_HTTPS_PROXY: `http://127.0.0.1:${port}` } });
-  await reader.loaded(`${APP_ORIGIN}/`);
-  await openInReader(reader, LESSON);
-  await reader.run(WATCH);
+  const reader = await lessonOffline();
   await reader.run(`window.__made = 0;
     window.__sources = [];
     const realMake = URL.createObjectURL;
