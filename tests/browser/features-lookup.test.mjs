@@ -263,14 +263,20 @@ test('the pop-over stays inside the window at every size, also for words at the 
 test('in Traditional mode the word is shown as the page shows it', async () => {
   const page = await openPage(site.browser, LESSON);
   await page.evaluate(() => localStorage.setItem('gitbook-opencc-mode', 'tw'));
-  await page.reload();
-  await page.waitForFunction(() => document.querySelector('.markdown-section').textContent.includes('學而時習之'), null, { timeout: 30000 });
-  await clickCharacter(page, '千乘之國', 1);
-  const state = await waitForWord(page, '千乘之國');
-  assert.equal(state.reading, 'qiān shèng zhī guó');
-  assert.deepEqual(state.chars, ['千', '乘', '之', '國']);
-  await page.evaluate(() => localStorage.setItem('gitbook-opencc-mode', 'cn'));
-  await page.close();
+  try {
+    // The features start one by one after the first paint: a click before the lookup has
+    // started is not a lookup.
+    await openPage(site.browser, LESSON, { page });
+    await page.waitForFunction(() => document.querySelector('.markdown-section').textContent.includes('學而時習之'), null, { timeout: 30000 });
+    await clickCharacter(page, '千乘之國', 1);
+    const state = await waitForWord(page, '千乘之國');
+    assert.equal(state.reading, 'qiān shèng zhī guó');
+    assert.deepEqual(state.chars, ['千', '乘', '之', '國']);
+  } finally {
+    // The profile is shared by the cases that follow, which read Simplified text.
+    await page.evaluate(() => localStorage.setItem('gitbook-opencc-mode', 'cn'));
+    await page.close();
+  }
 });
 
 // Places of the course -> what the pop-over shows: the word taken, its reading (the one the
