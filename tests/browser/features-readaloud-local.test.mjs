@@ -260,7 +260,8 @@ describe('both remote endpoints refusing connections', () => {
         const made = await lesson.evaluate(() => window.__made);
         await lesson.waitForTimeout(500);
         assert.equal(await lesson.evaluate(() => window.__made), made, 'no address made after the stop');
-        assert.ok(made <= 3, `${made} addresses made`);
+        // Group 1, the group's first address and its two reloads.
+        assert.ok(made <= 4, `${made} addresses made`);
       }
       assert.deepEqual(seen.alerts, []);
       await lesson.close();

@@ -166,8 +166,14 @@ test('offline: a real click plays the lesson in the local voice, the highlight m
   assert.ok(answers.length >= 2);
   assert.deepEqual([answers[1].status, answers[1].type], [200, 'audio/wav']);
   assert.ok(answers[1].input.length > local.input.length, 'group 2 is the longer one');
+  // The window's media player refuses clips of a minute or more now and then on a busy
+  // machine: the groups stay well under that.
+  assert.ok(answers.every((a) => a.seconds < 40), JSON.stringify(answers.map((a) => a.seconds)));
+  // The engine may report a duration of 0 for a moment after the clip has begun.
+  await waitFor(reader, 'return window.__audio.duration > 0', 10000);
   const duration = await reader.run('return window.__audio.duration');
-  assert.ok(Math.abs(duration - answers[1].seconds) < 0.1, `${duration} s playing, ${answers[1].seconds} s answered`);
+  const audioState = await reader.run(`const a = window.__audio; return JSON.stringify({ src: a.src.slice(0, 60), ready: a.readyState, network: a.networkState, time: a.currentTime, paused: a.paused, error: a.error && a.error.code, playErrors: window.__playErrors, spoken: window.__spoken.length })`);
+  assert.ok(Math.abs(duration - answers[1].seconds) < 0.1, `${duration} s playing, ${answers[1].seconds} s answered; ${audioState}`);
 
   // A second click stops: the speaker icon is back, the audio paused, the highlight gone.
   await click(reader, BUTTON);
@@ -176,9 +182,10 @@ test('offline: a real click plays the lesson in the local voice, the highlight m
 });
 
 // The window's media player now and then refuses a well-formed clip of the local voice (it
-// reports the source as unsupported). Here the second group's first address points at
-// bytes no player takes: the group is loaded again from the same audio and the reading
-// goes on, in the order this engine reports a failed load and a refused play.
+// reports the source as unsupported), at times twice in a row. Here the second group's
+// first two addresses point at bytes no player takes: the group is loaded again from the
+// same audio and the reading goes on, in the order this engine reports a failed load and a
+// refused play.
 test('offline: a group the web view fails to load is loaded again, and the reading goes on', async () => {
   const reader = await lessonOffline();
   await reader.run(`window.__made = 0;
@@ -186,7 +193,7 @@ test('offline: a group the web view fails to load is loaded again, and the readi
     const realMake = URL.createObjectURL;
     URL.createObjectURL = function (blob) {
       window.__made += 1;
-      return realMake.call(URL, window.__made === 2 ? new Blob(['not audio at all'], { type: 'audio/wav' }) : blob);
+      return realMake.call(URL, (window.__made === 2 || window.__made === 3) ? new Blob(['not audio at all'], { type: 'audio/wav' }) : blob);
     };
     const realPlay = HTMLMediaElement.prototype.play;
     HTMLMediaElement.prototype.play = function () {
@@ -196,8 +203,8 @@ test('offline: a group the web view fails to load is loaded again, and the readi
     return true`);
 
   await click(reader, BUTTON);
-  // Group 1, the refused address of group 2, then group 2 again, playing.
-  await waitFor(reader, `return window.__sources.length >= 3 && window.__audio.src === window.__sources[2] && ${ICON('fa-stop')} && (${PLAYING})`, 180000);
+  // Group 1, the two refused addresses of group 2, then group 2 again, playing.
+  await waitFor(reader, `return window.__sources.length >= 4 && window.__audio.src === window.__sources[3] && ${ICON('fa-stop')} && (${PLAYING})`, 180000);
   const groups = (await reader.run('return window.__speech')).filter((s) => /localhost/.test(s.url));
   assert.equal(groups.length, new Set(groups.map((g) => g.input)).size, 'no group asked of the voice twice');
   assert.equal(await reader.run(`return document.querySelector('${BUTTON}').getAttribute('aria-pressed')`), 'true');

@@ -40,7 +40,13 @@
   // The first group is short so that playback starts at once; the later ones are
   // spoken while the earlier ones play.
   var FIRST_SEGMENT_CHARS = 80;
-  var SEGMENT_CHARS = 400;
+  // About twenty seconds of speech: the window's media player refuses clips of a minute
+  // or more (3 MB of WAV) now and then on a busy machine, and again when retried.
+  var SEGMENT_CHARS = 120;
+  // How often a clip the web view failed to load is loaded again, and the pause before
+  // the first such try (longer before each next one).
+  var MAX_RELOADS = 2;
+  var RELOAD_PAUSE_MS = 250;
   var SENTENCE_END = /[^。！？；!?;\n]*[。！？；!?;\n]+|[^。！？；!?;\n]+$/g;
 
   var audio = null;
@@ -244,7 +250,7 @@
     audio.preload = 'auto';
     audio.addEventListener('ended', function () {
       // Played through: should it fail to load on a later reading, it may be loaded again.
-      if (segments && segments[segmentIndex] && audio.src === segments[segmentIndex].url) segments[segmentIndex].reloaded = false;
+      if (segments && segments[segmentIndex] && audio.src === segments[segmentIndex].url) segments[segmentIndex].reloads = 0;
       if (isPlaying && playNextSegment()) return;
       // The end of the whole reading: the rest of it has been heard.
       if (isPlaying && spokenGroups) {
@@ -274,16 +280,30 @@
   }
 
   // The reader's own voice answers well-formed WAV, yet the web view now and then fails to
-  // load one of its clips (seen with the longer groups on a busy machine). Such a group is
-  // loaded once more, from a fresh address of the same audio, before the reading gives up:
-  // a clip that truly cannot be played fails again and then stops it.
+  // load one of its clips (seen with clips of a minute or more on a busy machine). Such a
+  // group is loaded again, after a short pause, from a fresh address of the same audio, up
+  // to MAX_RELOADS times before the reading gives up: a clip that truly cannot be played
+  // keeps failing and then stops it. True when the failure is handled.
   function reloadSegment() {
     var segment = segments && segments[segmentIndex];
-    if (!segment || !segment.blob || segment.reloaded || audio.src !== segment.url || !(isLoading || isPlaying)) return false;
-    segment.reloaded = true;
-    URL.revokeObjectURL(segment.url);
-    segment.url = URL.createObjectURL(segment.blob);
-    playSegment(segmentIndex, segment.url);
+    if (!segment || !segment.blob || audio.src !== segment.url || !(isLoading || isPlaying)) return false;
+    // The engine reports one failure twice (a refused play and an error): one reload.
+    if (segment.reloadPending) return true;
+    if ((segment.reloads || 0) >= MAX_RELOADS) return false;
+    segment.reloads = (segment.reloads || 0) + 1;
+    segment.reloadPending = true;
+    var own = segments;
+    var index = segmentIndex;
+    var failed = segment.url;
+    var press = run;
+    setTimeout(function () {
+      segment.reloadPending = false;
+      // Stopped, pressed again or moved on meanwhile: nothing to load again.
+      if (segments !== own || segmentIndex !== index || run !== press || audio.src !== failed || !(isLoading || isPlaying)) return;
+      URL.revokeObjectURL(failed);
+      segment.url = URL.createObjectURL(segment.blob);
+      playSegment(index, segment.url);
+    }, RELOAD_PAUSE_MS * segment.reloads);
     return true;
   }
 
@@ -452,8 +472,8 @@
   function playSegment(index, url) {
     segmentIndex = index;
     showGroup(index);
+    // Setting the source starts its load; a second load at once only tears that one down.
     audio.src = url;
-    audio.load();
     triggerPlay();
   }
 
@@ -506,9 +526,9 @@
     var src = audio.src;
     if (src && src !== SILENT_WAV && src.indexOf('data:') !== 0) {
       // A replay of the local voice starts again from its first group, highlighted; each
-      // group may again be loaded once more should the web view fail it.
+      // group has its reloads again should the web view fail it.
       if (segments && segments[0].url) {
-        segments.forEach(function (segment) { segment.reloaded = false; });
+        segments.forEach(function (segment) { segment.reloads = 0; });
         playSegment(0, segments[0].url);
       }
       else triggerPlay();
