@@ -85,10 +85,15 @@ function popover(page) {
 }
 
 async function waitForWord(page, word) {
-  await page.waitForFunction((w) => {
-    const box = document.querySelector('.lookup-popover .lookup-word');
-    return box && box.textContent === w;
-  }, word, { timeout: 15000 });
+  try {
+    await page.waitForFunction((w) => {
+      const box = document.querySelector('.lookup-popover .lookup-word');
+      return box && box.textContent === w;
+    }, word, { timeout: 15000 });
+  } catch (error) {
+    const shown = await popover(page).catch(() => null);
+    throw new Error(`${word}: the pop-over shows ${JSON.stringify(shown)}\n${error.message}`);
+  }
   return popover(page);
 }
 
