@@ -313,6 +313,13 @@ describe('runtime styles', () => {
   });
 });
 
+// A day heading's anchor shows only on hover, and the reader's features change the lesson's
+// layout after it is shown, so a click at the link's place may land on the heading's text:
+// these cases click the link itself, as its own press does.
+function clickLink(locator) {
+  return locator.evaluate((link) => link.click());
+}
+
 describe('in-page navigation', () => {
   test('a click on the lesson heading\'s anchor only adds a history entry', async () => {
     await withPage(LESSON('02', 2741), async (page) => {
@@ -322,7 +329,7 @@ describe('in-page navigation', () => {
       const before = await page.evaluate(() => ({ length: history.length, top: document.querySelector('.book-body').scrollTop }));
       const anchor = page.locator('.page-inner h1 a.anchorjs-link');
       const href = await anchor.getAttribute('href');
-      await anchor.click({ force: true });
+      await clickLink(anchor);
       const after = await page.evaluate(() => ({
         same: window.__sameDocument === true,
         length: history.length,
@@ -345,7 +352,7 @@ describe('in-page navigation', () => {
       await openPage(site.browser, LESSON('02', 2741), { page });
       const anchor = page.locator('.page-inner h2 a.anchorjs-link').nth(3);
       assert.equal(await page.evaluate(() => document.querySelector('.book-body').scrollTop), 0);
-      await anchor.click({ force: true });
+      await clickLink(anchor);
       await page.waitForTimeout(1200); // the 800 ms scroll animation
       const { top, headingTop, bodyTop } = await page.evaluate(() => {
         const heading = document.querySelectorAll('.page-inner h2')[3];
@@ -358,6 +365,71 @@ describe('in-page navigation', () => {
       assert.ok(top > 500, `scrolled to ${top}`);
       assert.ok(Math.abs(headingTop - bodyTop) < 80, `heading at ${headingTop - bodyTop} px from the top`);
     } finally {
+      await page.close();
+    }
+  });
+
+  // The reader's features add to a lesson after it is shown (each day's study bar); what
+  // they add above a target or above the place being read must not move it.
+  test('a day-section anchor lands on its heading even when the page grows above it while scrolling', async () => {
+    const page = await site.browser.newPage();
+    try {
+      await page.setViewportSize({ width: 1000, height: 700 });
+      await openPage(site.browser, LESSON('02', 2741), { page });
+      await clickLink(page.locator('.page-inner h2 a.anchorjs-link').nth(3));
+      await page.waitForTimeout(300); // inside the 800 ms scroll animation
+      await page.evaluate(() => {
+        const grown = document.createElement('div');
+        grown.style.height = '400px';
+        document.querySelector('.markdown-section').prepend(grown);
+      });
+      await page.waitForTimeout(900);
+      const gap = await page.evaluate(() => document.querySelectorAll('.page-inner h2')[3].getBoundingClientRect().top -
+        document.querySelector('.book-body').getBoundingClientRect().top);
+      assert.ok(Math.abs(gap) < 80, `heading at ${gap} px from the top`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('study bars that arrive after the learner has scrolled leave the heading in view where it was', async () => {
+    const page = await site.browser.newPage();
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    try {
+      // The bars need the learner's record, which the reader's host keeps: an empty one here.
+      await page.addInitScript(() => {
+        window.__VELLOMIRA__ = { core: { invoke: (command) => (command === 'study_record'
+          ? Promise.resolve({ record: { days: {}, cards: {} } })
+          : Promise.reject(new Error('no host'))) } };
+      });
+      await page.route('**/study/days.json', async (route) => { await held; await route.continue(); });
+      await page.setViewportSize({ width: 1000, height: 700 });
+      await openPage(site.browser, LESSON('02', 2741), { page });
+      // The lesson's fonts change its line breaks once they have loaded.
+      await page.evaluate(() => document.fonts.ready);
+      const headingTop = () => document.querySelectorAll('.page-inner h2')[3].getBoundingClientRect().top -
+        document.querySelector('.book-body').getBoundingClientRect().top;
+      const before = await page.evaluate((top) => {
+        const body = document.querySelector('.book-body');
+        body.scrollTop += eval(top)();
+        // Where the heading is once the bars are in, before anything else can change the page.
+        window.__atBars = new Promise((resolve) => {
+          new MutationObserver((changes, observer) => {
+            if (!document.querySelector('.study-bar')) return;
+            observer.disconnect();
+            resolve(eval(top)());
+          }).observe(document.querySelector('.markdown-section'), { childList: true });
+        });
+        return { top: eval(top)(), bars: document.querySelectorAll('.study-bar').length };
+      }, `(${headingTop})`);
+      assert.equal(before.bars, 0, 'the bars are held back');
+      release();
+      const after = await page.evaluate(() => window.__atBars);
+      assert.ok(await page.evaluate(() => document.querySelectorAll('.study-bar').length >= 4));
+      assert.ok(Math.abs(after - before.top) < 2, `heading moved from ${before.top} to ${after} px`);
+    } finally {
+      release();
       await page.close();
     }
   });
@@ -377,7 +449,7 @@ describe('in-page navigation', () => {
         return decoy.id !== heading.id;
       });
       assert.ok(decoded, 'the day heading\'s id is percent-encoded text');
-      await page.locator('.page-inner h2 a.anchorjs-link').nth(3).click({ force: true });
+      await clickLink(page.locator('.page-inner h2 a.anchorjs-link').nth(3));
       await page.waitForTimeout(1200); // the 800 ms scroll animation
       const top = await page.evaluate(() => document.querySelector('.book-body').scrollTop);
       assert.ok(top > 500, `scrolled to ${top}, not to the day heading`);

@@ -26,8 +26,18 @@ function scrollToFragment(fragment) {
   var $container = scrollContainer();
   var $target = findFragmentTarget($container, fragment);
   if (!$target.length) return;
-  var top = $target.offset().top - $('.page-inner').offset().top;
-  $container.stop().animate({ scrollTop: top }, 800, 'swing');
+  var $inner = $('.page-inner');
+  var distance = function () { return $target.offset().top - $inner.offset().top; };
+  $container.stop().animate({ scrollTop: distance() }, {
+    duration: 800,
+    easing: 'swing',
+    // The reader's features may add to the page above the target while it scrolls (a day's
+    // study bar): each step aims at where the target is now, not where it was at the press.
+    step: function (now, tween) {
+      tween.end = distance();
+      tween.now = tween.start + (tween.end - tween.start) * tween.pos;
+    }
+  });
 }
 
 // Marks the summary chapter whose section is at the top of the scroll container.
