@@ -42,11 +42,12 @@ if [ $# -gt 0 ]; then
   phase ctest ctest --output-on-failure "$@"
   exit
 fi
-# The quick kinds (unit programs, the sanitizer and fuzz runs) share the cores; what drives a
-# window, a browser or a whole program, or measures, runs afterwards one at a time, so that
-# its display and its timings are its own.
+# The quick kinds (unit programs, the sanitizer and fuzz runs) share the cores. What drives a
+# window, a browser or a whole program, or measures, runs afterwards in two lanes: the window
+# and packaging tests one at a time on the desktop lane, the browser tests one at a time
+# beside them (their RESOURCE_LOCKs), so that each keeps its display and its timings.
 heavy='window|browser|packaging|bench|memcheck'
 status=0
 phase ctest-quick ctest --output-on-failure -j "$(nproc)" -LE "$heavy" || status=$?
-phase ctest-one-at-a-time ctest --output-on-failure -L "$heavy" || status=$?
+phase ctest-two-lanes ctest --output-on-failure -j 2 -L "$heavy" || status=$?
 exit "$status"
