@@ -76,7 +76,7 @@ export const BUNDLE_FILES = {
     { file: 'features/50-pinyin.js', uses: { 'shared/20-dialog-focus.js': ['holdFocusIn'], 'shared/30-ruby-speech.js': ['rubySpeechMode', 'rubyMarkup'], 'shared/40-page-loading-helpers.js': ['loadPageScript', 'whenIdle', 'whenPageIdle', 'startAfterFirstPaint', 'storedSwitch', 'simplifiedPageText'] } },
     { file: 'features/55-wordlist.js', uses: { 'shared/40-page-loading-helpers.js': ['whenPageIdle', 'startAfterFirstPaint'] } },
     { file: 'features/57-word-deck.js', uses: {} },
-    { file: 'features/58-study.js', uses: { 'shared/40-page-loading-helpers.js': ['whenPageIdle', 'startAfterFirstPaint', 'holdFeatureStarts', 'keepReadingPlace'] } },
+    { file: 'features/58-study.js', uses: { 'shared/40-page-loading-helpers.js': ['whenPageIdle', 'startAfterFirstPaint', 'holdFeatureStarts'] } },
     { file: 'features/59-read-along.js', uses: {} },
     { file: 'features/59-study-record.js', uses: { 'shared/40-page-loading-helpers.js': ['whenPageIdle'] } },
     { file: 'features/60-lookup.js', uses: { 'shared/40-page-loading-helpers.js': ['loadPageScript', 'whenIdle', 'whenPageIdle', 'startAfterFirstPaint', 'storedSwitch', 'simplifiedPageText'] } },

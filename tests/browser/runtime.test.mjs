@@ -392,48 +392,6 @@ describe('in-page navigation', () => {
     }
   });
 
-  test('study bars that arrive after the learner has scrolled leave the heading in view where it was', async () => {
-    const page = await site.browser.newPage();
-    let release;
-    const held = new Promise((resolve) => { release = resolve; });
-    try {
-      // The bars need the learner's record, which the reader's host keeps: an empty one here.
-      await page.addInitScript(() => {
-        window.__VELLOMIRA__ = { core: { invoke: (command) => (command === 'study_record'
-          ? Promise.resolve({ record: { days: {}, cards: {} } })
-          : Promise.reject(new Error('no host'))) } };
-      });
-      await page.route('**/study/days.json', async (route) => { await held; await route.continue(); });
-      await page.setViewportSize({ width: 1000, height: 700 });
-      await openPage(site.browser, LESSON('02', 2741), { page });
-      // The lesson's fonts change its line breaks once they have loaded.
-      await page.evaluate(() => document.fonts.ready);
-      const headingTop = () => document.querySelectorAll('.page-inner h2')[3].getBoundingClientRect().top -
-        document.querySelector('.book-body').getBoundingClientRect().top;
-      const before = await page.evaluate((top) => {
-        const body = document.querySelector('.book-body');
-        body.scrollTop += eval(top)();
-        // Where the heading is once the bars are in, before anything else can change the page.
-        window.__atBars = new Promise((resolve) => {
-          new MutationObserver((changes, observer) => {
-            if (!document.querySelector('.study-bar')) return;
-            observer.disconnect();
-            resolve(eval(top)());
-          }).observe(document.querySelector('.markdown-section'), { childList: true });
-        });
-        return { top: eval(top)(), bars: document.querySelectorAll('.study-bar').length };
-      }, `(${headingTop})`);
-      assert.equal(before.bars, 0, 'the bars are held back');
-      release();
-      const after = await page.evaluate(() => window.__atBars);
-      assert.ok(await page.evaluate(() => document.querySelectorAll('.study-bar').length >= 4));
-      assert.ok(Math.abs(after - before.top) < 2, `heading moved from ${before.top} to ${after} px`);
-    } finally {
-      release();
-      await page.close();
-    }
-  });
-
   test('a fragment that is some id as written goes there, even when its decoded text is another id', async () => {
     const page = await site.browser.newPage();
     try {

@@ -184,33 +184,30 @@
     var path = location.pathname.replace(/^\//, '');
     return Promise.all([loadDays(), loadRecord()]).then(function (loaded) {
       var mine = loaded[0].filter(function (d) { return d.url === path; });
-      // The bars come after the page is shown: what the learner is reading stays in place.
-      keepReadingPlace(function () {
-        Array.prototype.forEach.call(headings, function (h2) {
-          var day = mine.filter(function (d) { return d.anchor === h2.id; })[0];
-          if (!day || (h2.nextElementSibling && h2.nextElementSibling.classList.contains('study-bar'))) return;
-          var bar = document.createElement('div');
-          bar.className = 'study-bar';
-          bar.setAttribute('role', 'group');
-          bar.setAttribute('aria-label', '学习：' + day.heading);
-          bar.setAttribute('data-pagefind-ignore', '');
-          bar.setAttribute('data-readaloud-skip', '');
-          bar.setAttribute('data-day', day.id);
-          bar.innerHTML = '<button type="button" class="study-read"></button>' +
-            '<button type="button" class="study-recite">背诵</button>' +
-            '<button type="button" class="study-done"></button>';
-          bar.querySelector('.study-read').addEventListener('click', function () {
-            markDay(day, 'read').catch(reportError);
-          });
-          bar.querySelector('.study-done').addEventListener('click', function () {
-            markDay(day, 'done').catch(reportError);
-          });
-          bar.querySelector('.study-recite').addEventListener('click', function () { startPractice([day]); });
-          h2.parentNode.insertBefore(bar, h2.nextSibling);
-          drawBar(bar, day);
-          // The page's other study features (reading along) add their part to the bar.
-          document.dispatchEvent(new CustomEvent('vellomira:study-bar', { detail: { bar: bar, heading: h2, day: day } }));
+      Array.prototype.forEach.call(headings, function (h2) {
+        var day = mine.filter(function (d) { return d.anchor === h2.id; })[0];
+        if (!day || (h2.nextElementSibling && h2.nextElementSibling.classList.contains('study-bar'))) return;
+        var bar = document.createElement('div');
+        bar.className = 'study-bar';
+        bar.setAttribute('role', 'group');
+        bar.setAttribute('aria-label', '学习：' + day.heading);
+        bar.setAttribute('data-pagefind-ignore', '');
+        bar.setAttribute('data-readaloud-skip', '');
+        bar.setAttribute('data-day', day.id);
+        bar.innerHTML = '<button type="button" class="study-read"></button>' +
+          '<button type="button" class="study-recite">背诵</button>' +
+          '<button type="button" class="study-done"></button>';
+        bar.querySelector('.study-read').addEventListener('click', function () {
+          markDay(day, 'read').catch(reportError);
         });
+        bar.querySelector('.study-done').addEventListener('click', function () {
+          markDay(day, 'done').catch(reportError);
+        });
+        bar.querySelector('.study-recite').addEventListener('click', function () { startPractice([day]); });
+        h2.parentNode.insertBefore(bar, h2.nextSibling);
+        drawBar(bar, day);
+        // The page's other study features (reading along) add their part to the bar.
+        document.dispatchEvent(new CustomEvent('vellomira:study-bar', { detail: { bar: bar, heading: h2, day: day } }));
       });
     });
   }

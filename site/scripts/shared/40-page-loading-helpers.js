@@ -16,29 +16,6 @@ function loadPageScript(url) {
   });
 }
 
-// What a feature adds to a page after it is shown (a day's study bar) must not push what the
-// learner is reading down the view: in each scrolled pane the first block still in view
-// keeps its place on the screen across `change`.
-function keepReadingPlace(change) {
-  var panes = Array.prototype.filter.call(document.querySelectorAll('.book-body, .body-inner'),
-    function (pane) { return pane.scrollTop > 0; });
-  var marks = panes.map(function (pane) {
-    var paneTop = pane.getBoundingClientRect().top;
-    var blocks = pane.querySelectorAll('.markdown-section > *');
-    for (var i = 0; i < blocks.length; i++) {
-      var rect = blocks[i].getBoundingClientRect();
-      if (rect.bottom > paneTop) return { pane: pane, block: blocks[i], top: rect.top };
-    }
-    return null;
-  });
-  change();
-  marks.forEach(function (mark) {
-    if (!mark || !mark.block.isConnected) return;
-    var moved = mark.block.getBoundingClientRect().top - mark.top;
-    if (moved) mark.pane.scrollTop += moved;
-  });
-}
-
 // Runs `fn` in a task of its own once the page has drawn its next frame: a frame is
 // requested, and the task posted from it runs after that frame is painted. A hidden page
 // draws no frames, so there it runs in the next task.
