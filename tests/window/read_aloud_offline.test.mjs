@@ -167,8 +167,9 @@ test('offline: a real click plays the lesson in the local voice, the highlight m
   assert.deepEqual([answers[1].status, answers[1].type], [200, 'audio/wav']);
   assert.ok(answers[1].input.length > local.input.length, 'group 2 is the longer one');
   // The window's media player refuses clips of a minute or more now and then on a busy
-  // machine: the groups stay well under that.
-  assert.ok(answers.every((a) => a.seconds < 40), JSON.stringify(answers.map((a) => a.seconds)));
+  // machine: the groups stay well under that. (The next group's answer may still be on its way.)
+  const measured = answers.filter((a) => a.seconds !== undefined);
+  assert.ok(measured.length >= 2 && measured.every((a) => a.seconds < 40), JSON.stringify(answers.map((a) => a.seconds)));
   // The engine may report a duration of 0 for a moment after the clip has begun.
   await waitFor(reader, 'return window.__audio.duration > 0', 10000);
   const duration = await reader.run('return window.__audio.duration');
