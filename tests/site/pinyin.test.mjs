@@ -244,7 +244,7 @@ test('the course rules: where each applies and where it must not', () => {
 
 // The share of a hand-made sample of places over all fifteen volumes that shows the
 // classical reading; the second part was drawn at random before the rules were written.
-test('a sample of places over the fifteen volumes is read the classical way', () => {
+test('a sample of places over the fifteen volumes is read the classical way', (t) => {
   const contentDir = join(siteSource, 'content');
   const engine = createReadingsEngine(pinyinLibrary, readData(contentDir));
   const lines = readCourseLines(contentDir);
@@ -262,6 +262,7 @@ test('a sample of places over the fifteen volumes is read the classical way', ()
     const got = engine.readingsOf(line.text)[at].reading;
     if (got !== reading) missed.push(`${file} ${place}: ${got}, not ${reading}`);
   }
+  t.diagnostic(`${sample.length - missed.length} of ${sample.length} read the classical way; missed:\n${missed.join('\n')}`);
   assert.ok(missed.length <= sample.length * 0.05, missed.join('\n'));
 });
 
