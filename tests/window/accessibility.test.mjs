@@ -93,6 +93,35 @@ test('the drop-down, the search overlay, the keyboard window and the reading pop
   await waitForDialog('拼音', false);
 });
 
+test('recitation practice by keyboard alone: a named dialog, each revealed clause announced, the grades named', async () => {
+  await waitInPage(reader, "return document.querySelectorAll('.study-bar').length > 0");
+  // Reached as a keyboard user reaches it: the day's 背诵 button focused, then Enter.
+  await reader.run("document.querySelector('.study-bar .study-recite').focus(); return document.activeElement.textContent");
+  focusReader(reader);
+  pressKey(reader, 'Return');
+  await waitForDialog('背诵');
+  const named = (role) => accessibleTree(reader).filter((n) => n.role === role).map((n) => n.name);
+  for (const grade of ['1 重来', '2 困难', '3 良好', '4 轻松']) {
+    assert.ok(named('push button').includes(grade), `grade button "${grade}" in ${JSON.stringify(named('push button'))}`);
+  }
+  assert.ok(accessibleTree(reader).some((n) => n.name === '评分'), 'the grades are a named group');
+  // Each Space reveals a clause; the live region, which a screen reader speaks, holds it.
+  const live = () => reader.run("return document.querySelector('.study-live').textContent");
+  for (let shown = 1; shown <= 2; shown += 1) {
+    pressKey(reader, 'space');
+    await waitInPage(reader, `return document.querySelectorAll('.study-clause.shown').length === ${shown}`);
+    const clause = await live();
+    assert.ok(clause.length > 0);
+    const deadline = Date.now() + 20000;
+    while (!accessibleTree(reader).some((n) => flat(n.text) === flat(clause))) {
+      assert.ok(Date.now() < deadline, `the revealed clause "${clause}" is not in the accessible tree`);
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
+  pressKey(reader, 'Escape');
+  await waitForDialog('背诵', false);
+});
+
 test('pinyin ruby is read once: the characters by default, the readings when chosen', async () => {
   const passage = async () => {
     const tree = accessibleTree(reader);
