@@ -72,6 +72,22 @@ async function readerOnFixture() {
   return reader;
 }
 
+test('a month that begins in this week has its name drawn whole over the last column', async () => {
+  const reader = await readerOnFixture();
+  // Wednesday 3 June: this week's Monday is the 1st, so the last column carries "6月".
+  await reader.run(`localStorage.setItem('vellomira.study.clockOffset', String(${new Date(2026, 5, 3, 12).getTime()} - Date.now()));
+    window.__beforeReload = true; location.reload(); return true`);
+  await waitInPage(reader, `return !window.__beforeReload && ${RUNTIME_STARTED} && !!document.querySelector('.study-record-link')`);
+  await click(reader, '.study-record-link');
+  await waitInPage(reader, "const p = document.querySelector('.study-record-page'); return !!p && !p.hidden && !!p.querySelector('.study-calendar')");
+  const labels = await reader.run(`const svg = document.querySelector('.study-calendar'), box = svg.getBoundingClientRect();
+    return [...svg.querySelectorAll('text')].map((t) => { const r = t.getBoundingClientRect();
+      return [t.textContent, r.left >= box.left - 0.5 && r.right <= box.right + 0.5]; })`);
+  const last = labels.filter(([name]) => name.endsWith('月')).at(-1);
+  assert.deepEqual(last, ['6月', true], JSON.stringify(labels));
+  assert.deepEqual(labels.filter(([, inside]) => !inside), []);
+});
+
 const statusIs = (pattern) => `const s = document.querySelector('.study-record-status'); return !!s && ${pattern}.test(s.textContent)`;
 const statusText = (reader) => reader.run("return document.querySelector('.study-record-status').textContent");
 

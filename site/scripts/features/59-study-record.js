@@ -149,10 +149,13 @@
     var first = startOfDay(monday, -7 * (WEEKS - 1));
     var left = 18;
     var top = 14;
+    // Room on the right for a month's name over the last column (it starts at the column).
+    var right = 24;
+    var width = left + WEEKS * (CELL + GAP) + right;
     var svg = svgElement('svg', {
       class: 'study-calendar', role: 'img', 'aria-labelledby': 'study-calendar-summary',
-      width: left + WEEKS * (CELL + GAP), height: top + 7 * (CELL + GAP),
-      viewBox: '0 0 ' + (left + WEEKS * (CELL + GAP)) + ' ' + (top + 7 * (CELL + GAP))
+      width: width, height: top + 7 * (CELL + GAP),
+      viewBox: '0 0 ' + width + ' ' + (top + 7 * (CELL + GAP))
     });
     ['一', '三', '五'].forEach(function (name, i) {
       svgElement('text', { x: 0, y: top + (2 * i) * (CELL + GAP) + CELL - 1, class: 'study-calendar-label' }, svg)
