@@ -248,6 +248,13 @@ test('the course rules: where each applies and where it must not', () => {
     ['君不乡道', 2, 'xiàng'], ['然心乡往之', 2, 'xiàng'], ['乡也吾见于夫子', 0, 'xiàng'], ['西乡而击', 1, 'xiàng'],
     ['孔子于乡党', 3, 'xiāng'], ['独在异乡为异客', 3, 'xiāng'], ['一乡之善士', 1, 'xiāng'], ['去故乡而就远兮', 2, 'xiāng'],
     ['乡为身死而不受', 0, 'xiàng'], ['乡为身死而不受', 1, 'wèi'], ['独在异乡为异客', 4, 'wéi'], ['以杨侯不去其乡为法', 6, 'xiāng'], ['以杨侯不去其乡为法', 7, 'wéi'],
+    // 见 xiàn: shown, appearing, presented to a superior; jiàn: seeing, meeting
+    ['修身见于世', 2, 'xiàn'], ['箪食豆羹见于色', 4, 'xiàn'], ['才美不外见', 4, 'xiàn'], ['不直，则道不见', 6, 'xiàn'], ['仪封人请见', 4, 'xiàn'], ['从者见之', 2, 'xiàn'],
+    ['乡也吾见于夫子而问知', 3, 'jiàn'], ['视而不见', 3, 'jiàn'], ['一日不见，如三月兮', 3, 'jiàn'], ['乃入见', 2, 'jiàn'], ['初相见', 2, 'jiàn'],
+    // 说 shuì persuading or halting, yuè pleased, tuō loosed, shuō speaking
+    ['我将见楚王说而罢之', 5, 'shuì'], ['淳于髡说之以隐', 3, 'shuì'], ['至其谏说', 3, 'shuì'], ['召伯所说', 3, 'shuì'], ['说于农郊', 0, 'shuì'],
+    ['公则说', 2, 'yuè'], ['王说曰', 1, 'yuè'], ['女为说己者容', 2, 'yuè'], ['犹可说也', 2, 'tuō'], ['女覆说之', 2, 'tuō'],
+    ['道听而涂说', 4, 'shuō'], ['请闻其说', 3, 'shuō'], ['不可说', 2, 'shuō'], ['故为之说', 3, 'shuō'],
     ['生庄公及共叔段', 4, 'gōng'], ['舜流共工于幽州', 2, 'gòng'], ['左传外，有国语', 1, 'zhuàn'], ['晋之乘，楚之梼杌', 2, 'shèng'], ['亟其乘屋', 2, 'chéng'],
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
