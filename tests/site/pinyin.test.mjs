@@ -255,6 +255,13 @@ test('the course rules: where each applies and where it must not', () => {
     ['我将见楚王说而罢之', 5, 'shuì'], ['淳于髡说之以隐', 3, 'shuì'], ['至其谏说', 3, 'shuì'], ['召伯所说', 3, 'shuì'], ['说于农郊', 0, 'shuì'],
     ['公则说', 2, 'yuè'], ['王说曰', 1, 'yuè'], ['女为说己者容', 2, 'yuè'], ['犹可说也', 2, 'tuō'], ['女覆说之', 2, 'tuō'],
     ['道听而涂说', 4, 'shuō'], ['请闻其说', 3, 'shuō'], ['不可说', 2, 'shuō'], ['故为之说', 3, 'shuō'],
+    // 长 zhǎng: elder, growing, raising, heading; cháng: long, lasting, good at
+    ['长楚人之长，亦长吾之长', 0, 'zhǎng'], ['长楚人之长，亦长吾之长', 4, 'zhǎng'], ['敬长，义也', 1, 'zhǎng'], ['闵其苗之不长而揠之者', 5, 'zhǎng'], ['草长平湖白鹭飞', 1, 'zhǎng'],
+    ['县丞，长吏也', 3, 'zhǎng'], ['既长，学乎六经', 1, 'zhǎng'], ['今交九尺四寸以长', 7, 'cháng'], ['寸有所长', 3, 'cháng'], ['笃公刘，既溥既长', 7, 'cháng'],
+    ['绿杨芳草长亭路', 4, 'cháng'], ['长亭长在眼', 2, 'cháng'], ['故长于政', 1, 'cháng'], ['先生名渭，字文长', 7, 'cháng'],
+    // 中 zhòng: fitting, hitting; zhōng: middle, within
+    ['刑罚不中，则民无所错手足', 3, 'zhòng'], ['发而不中', 3, 'zhòng'], ['言中伦，行中虑', 1, 'zhòng'], ['身中清，废中权', 5, 'zhòng'], ['薄寒之中人', 3, 'zhòng'],
+    ['中也养不中', 4, 'zhōng'], ['立不中门', 2, 'zhōng'], ['行中野而散之', 1, 'zhōng'], ['禄在其中矣', 3, 'zhōng'],
     ['生庄公及共叔段', 4, 'gōng'], ['舜流共工于幽州', 2, 'gòng'], ['左传外，有国语', 1, 'zhuàn'], ['晋之乘，楚之梼杌', 2, 'shèng'], ['亟其乘屋', 2, 'chéng'],
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
