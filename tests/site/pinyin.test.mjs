@@ -262,6 +262,12 @@ test('the course rules: where each applies and where it must not', () => {
     // 中 zhòng: fitting, hitting; zhōng: middle, within
     ['刑罚不中，则民无所错手足', 3, 'zhòng'], ['发而不中', 3, 'zhòng'], ['言中伦，行中虑', 1, 'zhòng'], ['身中清，废中权', 5, 'zhòng'], ['薄寒之中人', 3, 'zhòng'],
     ['中也养不中', 4, 'zhōng'], ['立不中门', 2, 'zhōng'], ['行中野而散之', 1, 'zhōng'], ['禄在其中矣', 3, 'zhōng'],
+    // 乘 shèng a team or chariot, 数 shuò often / shǔ count, 相 xiàng minister or helper, 行 háng a row, 将 jiàng a commander
+    ['垂棘之璧与屈产之乘', 8, 'shèng'], ['畜马乘，不察于鸡豚', 2, 'shèng'], ['路车乘黄', 2, 'shèng'], ['乘马在厩', 0, 'shèng'], ['有马者借人乘之', 5, 'chéng'], ['公与之乘', 3, 'chéng'],
+    ['数使诸侯', 0, 'shuò'], ['朋友数，斯疏矣', 2, 'shuò'], ['不可胜数', 3, 'shǔ'], ['范宣子亲数诸朝', 4, 'shǔ'], ['然而数世之后', 2, 'shù'], ['所以数偿之', 2, 'shuò'], ['山无重数', 3, 'shù'],
+    ['则将焉用彼相矣', 5, 'xiàng'], ['储子为相', 3, 'xiàng'], ['彼佐天子相天下者', 4, 'xiàng'], ['凡人不可貌相', 5, 'xiàng'], ['相与枕藉乎舟中', 0, 'xiāng'], ['不相为谋', 1, 'xiāng'],
+    ['列草兮成行', 4, 'háng'], ['两骖雁行', 3, 'háng'], ['必能使行阵和睦', 3, 'háng'], ['携手同行', 3, 'xíng'], ['行者有裹粮也', 0, 'xíng'],
+    ['为将之道', 1, 'jiàng'], ['故古之贤将', 4, 'jiàng'], ['而使人主自将', 5, 'jiàng'], ['承筐是将', 3, 'jiāng'], ['亦孔之将', 3, 'jiāng'], ['魏王使客将军辛垣衍', 4, 'jiāng'],
     ['生庄公及共叔段', 4, 'gōng'], ['舜流共工于幽州', 2, 'gòng'], ['左传外，有国语', 1, 'zhuàn'], ['晋之乘，楚之梼杌', 2, 'shèng'], ['亟其乘屋', 2, 'chéng'],
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
