@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/session_bus.h"
 
 namespace vellomira::shell::gtk {
 namespace {
@@ -17,8 +18,9 @@ constexpr char kPortalName[] = "org.freedesktop.portal.Desktop";
 constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
 constexpr char kSettingsInterface[] = "org.freedesktop.portal.Settings";
 constexpr char kAppearanceNamespace[] = "org.freedesktop.appearance";
-// A portal that is being started by the bus answers within this; a missing one at once.
-constexpr int kPortalTimeoutMs = 2000;
+// No time limit of our own: nothing waits for the answer, which is applied whenever it
+// comes; the bus itself answers for a portal that is missing or fails to start.
+constexpr int kPortalTimeoutMs = G_MAXINT;
 
 using GSettingsSchemaPtr = std::unique_ptr<GSettingsSchema, ReleaseWith<g_settings_schema_unref>>;
 
@@ -34,49 +36,76 @@ std::optional<bool> portal_flag(GVariant* value, guint32 meaning_yes) {
 
 class Watcher final : public DesktopAppearanceWatcher {
  public:
-  explicit Watcher(Changed changed) : changed_(std::move(changed)) {}
+  explicit Watcher(Changed changed) : changed_(std::move(changed)), cancellable_(g_cancellable_new()) {}
 
   ~Watcher() override {
+    // A call still under way finishes with G_IO_ERROR_CANCELLED, and its callback then
+    // leaves this object alone.
+    g_cancellable_cancel(cancellable_.get());
     if (bus_ && subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
     for (auto& [settings, handler] : gsettings_handlers_) {
       if (settings && handler) g_signal_handler_disconnect(settings, handler);
     }
   }
 
-  void read_all() {
-    read_portal();
-    if (!portal_scheme_ || !portal_contrast_) read_gnome_settings();
-    current_ = combined();
-  }
+  // Nothing here waits for the bus or the portal: the first page is already on its way
+  // when the answer comes, and WebKitGTK hands a changed scheme to the live page.
+  void ask() { session_bus_async(cancellable_.get(), on_bus, this); }
 
   DesktopAppearance current() const override { return current_; }
 
  private:
+  static bool cancelled(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+
+  static void on_bus(GObject*, GAsyncResult* result, gpointer self) {
+    GError* raw_error = nullptr;
+    GObjectPtr<GDBusConnection> bus(session_bus_finish(result, &raw_error));
+    const GErrorPtr error(raw_error);
+    if (cancelled(error.get())) return;
+    auto* watcher = static_cast<Watcher*>(self);
+    if (!bus) return watcher->answer();
+    watcher->bus_ = std::move(bus);
+    watcher->read_portal();
+  }
+
   // Keys the portal does not give stay unset, for GNOME's settings to fill.
   void read_portal() {
-    GError* raw_error = nullptr;
-    bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
-    GErrorPtr error(raw_error);
-    if (!bus_) return;
     // Subscribed first, so a change made while the first read is under way is not lost.
     subscription_ = g_dbus_connection_signal_subscribe(bus_.get(), kPortalName, kSettingsInterface, "SettingChanged",
                                                        kPortalPath, kAppearanceNamespace, G_DBUS_SIGNAL_FLAGS_NONE,
                                                        on_portal_signal, this, nullptr);
     const char* namespaces[] = {kAppearanceNamespace, nullptr};
-    raw_error = nullptr;
-    GVariantPtr reply(g_dbus_connection_call_sync(bus_.get(), kPortalName, kPortalPath, kSettingsInterface, "ReadAll",
-                                                  g_variant_new("(^as)", namespaces), G_VARIANT_TYPE("(a{sa{sv}})"),
-                                                  G_DBUS_CALL_FLAGS_NONE, kPortalTimeoutMs, nullptr, &raw_error));
-    error.reset(raw_error);
-    if (!reply) return;
-    GVariantPtr all(g_variant_get_child_value(reply.get(), 0));
-    GVariantPtr keys(g_variant_lookup_value(all.get(), kAppearanceNamespace, G_VARIANT_TYPE("a{sv}")));
-    if (keys) {
-      GVariantPtr scheme(g_variant_lookup_value(keys.get(), "color-scheme", nullptr));
-      GVariantPtr contrast(g_variant_lookup_value(keys.get(), "contrast", nullptr));
-      portal_scheme_ = portal_flag(scheme.get(), 1);
-      portal_contrast_ = portal_flag(contrast.get(), 1);
+    g_dbus_connection_call(bus_.get(), kPortalName, kPortalPath, kSettingsInterface, "ReadAll",
+                           g_variant_new("(^as)", namespaces), G_VARIANT_TYPE("(a{sa{sv}})"), G_DBUS_CALL_FLAGS_NONE,
+                           kPortalTimeoutMs, cancellable_.get(), on_read_all, this);
+  }
+
+  static void on_read_all(GObject* bus, GAsyncResult* result, gpointer self) {
+    GError* raw_error = nullptr;
+    const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw_error));
+    const GErrorPtr error(raw_error);
+    if (cancelled(error.get())) return;
+    auto* watcher = static_cast<Watcher*>(self);
+    if (reply) {
+      GVariantPtr all(g_variant_get_child_value(reply.get(), 0));
+      GVariantPtr keys(g_variant_lookup_value(all.get(), kAppearanceNamespace, G_VARIANT_TYPE("a{sv}")));
+      if (keys) {
+        GVariantPtr scheme(g_variant_lookup_value(keys.get(), "color-scheme", nullptr));
+        GVariantPtr contrast(g_variant_lookup_value(keys.get(), "contrast", nullptr));
+        // The answer was sent after any change signal that came before it, so it is newer.
+        watcher->portal_scheme_ = portal_flag(scheme.get(), 1);
+        watcher->portal_contrast_ = portal_flag(contrast.get(), 1);
+      }
     }
+    watcher->answer();
+  }
+
+  // The first answer: what the portal did not give comes from GNOME's settings.
+  void answer() {
+    if (!portal_scheme_ || !portal_contrast_) read_gnome_settings();
+    answered_ = true;
+    current_ = combined();
+    changed_(current_);
   }
 
   static void on_portal_signal(GDBusConnection*, const char*, const char*, const char*, const char*,
@@ -137,7 +166,9 @@ class Watcher final : public DesktopAppearanceWatcher {
     return appearance;
   }
 
+  // Changes before the first answer only wait for it: the answer itself is newer.
   void update() {
+    if (!answered_) return;
     const DesktopAppearance now = combined();
     if (now == current_) return;
     current_ = now;
@@ -146,6 +177,8 @@ class Watcher final : public DesktopAppearanceWatcher {
 
   Changed changed_;
   DesktopAppearance current_;
+  bool answered_ = false;
+  GObjectPtr<GCancellable> cancellable_;
   GObjectPtr<GDBusConnection> bus_;
   guint subscription_ = 0;
   std::optional<bool> portal_scheme_;
@@ -159,7 +192,7 @@ class Watcher final : public DesktopAppearanceWatcher {
 
 std::unique_ptr<DesktopAppearanceWatcher> DesktopAppearanceWatcher::start(Changed changed) {
   auto watcher = std::make_unique<Watcher>(std::move(changed));
-  watcher->read_all();
+  watcher->ask();
   return watcher;
 }
 

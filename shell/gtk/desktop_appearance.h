@@ -19,11 +19,13 @@ class DesktopAppearanceWatcher {
  public:
   using Changed = std::function<void(const DesktopAppearance&)>;
 
-  // Reads the preferences now (waiting briefly for a portal that is starting) and calls
-  // `changed` whenever the desktop changes them later.
+  // Asks the desktop without waiting for it: `changed` is called on the main loop once the
+  // answer is in (also when it is light at normal contrast, so that it is always applied
+  // once), and again whenever the desktop changes it. Nothing is called after destruction.
   static std::unique_ptr<DesktopAppearanceWatcher> start(Changed changed);
   virtual ~DesktopAppearanceWatcher() = default;
 
+  // Light at normal contrast until the first answer.
   virtual DesktopAppearance current() const = 0;
 };
 

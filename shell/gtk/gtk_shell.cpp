@@ -143,10 +143,6 @@ Result<void> GtkShell::start() {
   Result<std::unique_ptr<WebEngine>> engine = WebEngine::start(context_, https_proxy_for_tests_, site_request_observer_for_tests_);
   if (!engine) return engine.error();
   engine_ = std::move(engine).value();
-  // Before any window exists, so the first page already opens in the desktop's scheme.
-  appearance_ = DesktopAppearanceWatcher::start(apply_desktop_appearance);
-  apply_desktop_appearance(appearance_->current());
-  screen_reader_ = ScreenReaderWatcher::start([this](bool enabled) { on_screen_reader_changed(enabled); });
   const Application self = shared_from_this();
   for (const auto& plugin : plugins_) plugin->initialise(self);
   return {};
@@ -157,6 +153,12 @@ Result<void> GtkShell::create_configured_windows() {
     if (!settings.create) continue;
     if (Result<void> opened = open_app_window(settings); !opened) return opened;
   }
+  // Asked once the first navigation is under way, and answered on the main loop: asking
+  // starts a thread (and, with no session bus, a try at launching one) that would slow the
+  // window's creation. A scheme that arrives once the page exists reaches it through
+  // WebKitGTK, a screen reader through tell_screen_reader.
+  appearance_ = DesktopAppearanceWatcher::start(apply_desktop_appearance);
+  screen_reader_ = ScreenReaderWatcher::start([this](bool enabled) { on_screen_reader_changed(enabled); });
   return {};
 }
 

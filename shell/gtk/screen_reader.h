@@ -14,8 +14,9 @@ class ScreenReaderWatcher {
  public:
   using Changed = std::function<void(bool enabled)>;
 
-  // Reads the state now (off without a session bus or an accessibility bus) and calls
-  // `changed` whenever it changes later.
+  // Asks the bus without waiting for it: off until the answer is in (and for good without
+  // a session bus or an accessibility bus); `changed` is called on the main loop when the
+  // answer or a later change differs from what was known. Nothing is called after destruction.
   static std::unique_ptr<ScreenReaderWatcher> start(Changed changed);
   virtual ~ScreenReaderWatcher() = default;
 

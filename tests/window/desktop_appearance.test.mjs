@@ -138,3 +138,31 @@ test('without a portal: GNOME\'s color-scheme setting, followed live; with neith
   assert.deepEqual(await shown(reader), { background: WHITE, classes: [], stored: null });
   assert.equal(await reader.quit(), 0);
 });
+
+test('a portal that answers late: the home page does not wait for it and takes the dark scheme when the answer comes', async () => {
+  const readers = useReaders('vellomira-late-portal-');
+  const portal = await startPortal({ 'color-scheme': 1, contrast: 1 }, { hold: true });
+  const reader = await readers.start();
+  await portal.asked();
+  await waitInPage(reader, `return ${RUNTIME_STARTED}`);
+  // Loaded and started with the question still unanswered: light at normal contrast.
+  assert.deepEqual(await reader.run(`return [matchMedia('(prefers-color-scheme: dark)').matches,
+    matchMedia('(prefers-contrast: more)').matches]`), [false, false]);
+  assert.equal((await shown(reader)).background, WHITE);
+
+  // The answer reaches the page that is showing, and the pages opened after it.
+  await portal.answer();
+  await waitForScheme(reader, true);
+  await waitInPage(reader, "return matchMedia('(prefers-contrast: more)').matches");
+  await waitForBackground(reader, NIGHT);
+  assert.deepEqual(await shown(reader), { background: NIGHT, classes: ['color-theme-2'], stored: null });
+  await openInReader(reader, LESSON);
+  assert.deepEqual(await reader.run(`return [matchMedia('(prefers-color-scheme: dark)').matches,
+    matchMedia('(prefers-contrast: more)').matches]`), [true, true]);
+
+  // Followed live after the late answer as after a prompt one.
+  await portal.set('color-scheme', 2);
+  await waitForScheme(reader, false);
+  assert.equal(await reader.quit(), 0);
+  portal.stop();
+});

@@ -140,3 +140,15 @@ test('the next page knows from its start; when the screen reader goes, so does t
   assert.equal(await reader.run('return window.__vellomiraScreenReader'), false);
   assert.equal(await reader.quit(), 0);
 });
+
+test('a screen reader already running at start: the home page is told once the bus answers, and so is the next page', async () => {
+  setScreenReaderEnabled(true);
+  reader = await readers.launch();
+  await reader.loaded(`${APP_ORIGIN}/`);
+  await waitInPage(reader, 'return window.__vellomiraScreenReader === true');
+  await openInReader(reader, LESSON);
+  assert.equal(await reader.run('return window.__vellomiraScreenReader'), true);
+  setScreenReaderEnabled(false);
+  await waitInPage(reader, 'return window.__vellomiraScreenReader === false');
+  assert.equal(await reader.quit(), 0);
+});

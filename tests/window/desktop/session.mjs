@@ -22,9 +22,11 @@ after(() => { for (const p of portals) p.kill(); });
 
 // Starts the stand-in with the given org.freedesktop.appearance values; resolves once it
 // owns the portal's bus name. set(key, number) resolves once the change signal was sent.
-export async function startPortal(values) {
+// With `hold`, the stand-in answers no ReadAll until answer(): asked() resolves once a
+// call is being held, answer() once the held calls have been answered.
+export async function startPortal(values, { hold = false } = {}) {
   if (!process.env.DBUS_SESSION_BUS_ADDRESS) throw new Error('no session bus: run under dbus-run-session');
-  const args = Object.entries(values).map(([k, v]) => `${k}=${v}`);
+  const args = [...(hold ? ['--hold'] : []), ...Object.entries(values).map(([k, v]) => `${k}=${v}`)];
   const child = spawn(PYTHON, [path.join(here, 'portal_stand_in.py'), ...args], { stdio: ['pipe', 'pipe', 'inherit'] });
   portals.add(child);
   const lines = [];
@@ -42,6 +44,14 @@ export async function startPortal(values) {
     set(key, number) {
       const said = next((l) => l === `changed ${key} ${number}`);
       child.stdin.write(`set ${key} ${number}\n`);
+      return said;
+    },
+    asked() {
+      return lines.includes('asked') ? Promise.resolve('asked') : next((l) => l === 'asked');
+    },
+    answer() {
+      const said = next((l) => l.startsWith('answered '));
+      child.stdin.write('answer\n');
       return said;
     },
     stop() {
