@@ -379,5 +379,5 @@ test('a sample of hard places: the classical reading and a classical sense among
     `classical sense in the first three: ${SAMPLE.length - senseMissed.length}/${SAMPLE.length}`);
   for (const miss of [...readingMissed, ...senseMissed]) t.diagnostic(`missed ${miss}`);
   assert.ok(readingMissed.length <= SAMPLE.length * 0.05, readingMissed.join('\n'));
-  assert.ok(senseMissed.length <= SAMPLE.length * 0.1, senseMissed.join('\n'));
+  assert.ok(senseMissed.length <= SAMPLE.length * 0.05, senseMissed.join('\n'));
 });
