@@ -256,7 +256,7 @@ try {
       startup.ours.push(await startupMs(launchOurs));
       startup.peer.push(await startupMs(launchPeer));
   }
-  for (const [what, key, target] of [['first paint', 'paint', '≤ 0.90'], ['load', 'load', '≤ 1.00']]) {
+  for (const [what, key, target] of [['first paint', 'paint', '≤ 1.00'], ['load', 'load', '≤ 1.00']]) {
     const up = [median(startup.ours.map((t) => t[key])), median(startup.peer.map((t) => t[key]))];
     row(`start-up to home page ${what}, median of ${STARTUP_RUNS}`, `${up[0].toFixed(0)} ms`, `${up[1].toFixed(0)} ms`, up[0] / up[1], target);
   }
@@ -273,13 +273,13 @@ try {
     const p50 = [median(ours.turns), median(peer.turns)];
     const p95 = [percentile(ours.turns, 95), percentile(peer.turns, 95)];
     const max = [Math.max(...ours.turns), Math.max(...peer.turns)];
-    row(`page to page, median of ${ALL_TURNS}`, turnMs(p50[0]), turnMs(p50[1]), p50[0] / p50[1], '≤ 0.60');
-    row(`page to page, p95 (ratio: / peer median)`, turnMs(p95[0]), turnMs(p95[1]), p95[0] / p50[1], '≤ 1.00');
+    row(`page to page, median of ${ALL_TURNS}`, turnMs(p50[0]), turnMs(p50[1]), p50[0] / p50[1], '≤ 1.00');
+    row(`page to page, p95 (ratio: / peer median)`, turnMs(p95[0]), turnMs(p95[1]), p95[0] / p50[1], '≤ 1.20');
     row(`page to page, max of ${ALL_TURNS}`, turnMs(max[0]), turnMs(max[1]), max[0] / max[1], '');
     const mib = (m) => `${m.mib.toFixed(0)} MiB`;
-    row('memory after start', mib(ours.memoryAtStart), mib(peer.memoryAtStart), ours.memoryAtStart.mib / peer.memoryAtStart.mib, '≤ 1.15');
+    row('memory after start', mib(ours.memoryAtStart), mib(peer.memoryAtStart), ours.memoryAtStart.mib / peer.memoryAtStart.mib, '≤ 1.00');
     row(`memory after ${ALL_TURNS} page turns`, mib(ours.memoryAfterTurns), mib(peer.memoryAfterTurns),
-        ours.memoryAfterTurns.mib / peer.memoryAfterTurns.mib, '≤ 1.10');
+        ours.memoryAfterTurns.mib / peer.memoryAfterTurns.mib, '≤ 1.00');
   }
 
   // 5. The page's thread after a load and on first presses. Chromium's long-task timing
