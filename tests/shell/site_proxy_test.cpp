@@ -129,14 +129,16 @@ std::size_t open_descriptors() {
 // Sockets of this process on the server's port left in CLOSE-WAIT (state 08 in /proc/net/tcp).
 int sockets_in_close_wait(std::uint16_t port) {
   std::ifstream table("/proc/net/tcp");
-  char wanted[8];
-  std::snprintf(wanted, sizeof wanted, ":%04X", port);
+  // The server's own end: 127.0.0.1 and its port, as the kernel's table writes them. Another
+  // process's socket on another address may carry the same port number.
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
   int count = 0;
   for (std::string line; std::getline(table, line);) {
     std::istringstream fields(line);
     std::string slot, local, remote, state;
     fields >> slot >> local >> remote >> state;
-    if (local.ends_with(wanted) && state == "08") ++count;
+    if (local == wanted && state == "08") ++count;
   }
   return count;
 }
@@ -311,8 +313,9 @@ TEST_F(SiteProxyTest, FreesEveryConnectionTheClientClosedOrThatWasRefused) {
       ASSERT_TRUE(answer.starts_with(kind.status)) << kind.request << " -> " << answer;
     }  // the client closes here, after a whole answer
   }
-  // The server side lets go within a second.
-  for (int wait = 0; wait < 20 && (open_descriptors() > before || sockets_in_close_wait(server_->port()) > 0); ++wait) {
+  // The server side lets go at once when the machine is quiet; a loaded one (every test
+  // program at once) may take longer, and a connection it never frees stays for ever.
+  for (int wait = 0; wait < 200 && (open_descriptors() > before || sockets_in_close_wait(server_->port()) > 0); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(open_descriptors(), before);
