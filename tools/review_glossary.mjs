@@ -6,19 +6,24 @@
 // a learner then meets as if it were the classical one. Grows the glossary a character at
 // a time, from the characters a learner clicks most.
 //
-// Usage: node tools/review_glossary.mjs [--all] [--limit N] [--summary] [content dir]
+// Usage: node tools/review_glossary.mjs [--all] [--limit N] [--skip N] [--context] [--summary] [content dir]
 //   --all       every character, also those the course already explains
 //   --limit N   the first N characters listed (default 60)
+//   --skip N    start after the first N of the list (to share the review out)
+//   --context   also the Unicode Han database's kDefinition and up to three places in the
+//               passages, each with the reading given there, so a gloss can follow the text
 //   --summary   only the counts
+//   --check     only the build's own checks of the glossary (format, source, words in use)
 import { readFileSync, existsSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as pinyinLibrary from 'pinyin-pro';
 import { readData, readCourseLines } from '../site/pinyin/build_readings.mjs';
 import { createReadingsEngine } from '../site/pinyin/runtime/readings-engine.js';
-import { loadCedict, parseSenses, GLOSSARY_FILE, SENSES_FILE } from '../site/lookup/build_lookup.mjs';
+import { loadCedict, loadUnihan, parseSenses, readCourseText, unusedWords, GLOSSARY_FILE, SENSES_FILE } from '../site/lookup/build_lookup.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
+const UNIHAN_DIR = '/usr/share/unicode';
 const HAN = /\p{Script=Han}/u;
 // Entries that only name, abbreviate or point elsewhere; the pop-over puts them last.
 const NOISE = /^(surname |abbr\. for |(old |archaic |ancient )?variant of |see |used in |\(old\) variant of )/i;
@@ -37,11 +42,17 @@ export function reviewGlossary(contentDir, nodeModules) {
   for (const line of readCourseLines(contentDir)) {
     // The passages themselves, not the line naming them (诵读经文：《论语·学而篇》).
     if (line.kind !== 'scripture' || line.text.startsWith('诵读经文')) continue;
+    let at = -1;
     for (const entry of engine.readingsOf(line.text)) {
+      at++;
       if (!HAN.test(entry.text)) continue;
-      if (!chars.has(entry.text)) chars.set(entry.text, { char: entry.text, count: 0, readings: new Map(), example: line.text });
+      if (!chars.has(entry.text)) chars.set(entry.text, { char: entry.text, count: 0, readings: new Map(), places: [] });
       const c = chars.get(entry.text);
       c.count++;
+      // Places from different lines, so the few shown are not one line's repeats.
+      if (c.places.length < 3 && !c.places.some((p) => p.line === line.text)) {
+        c.places.push({ line: line.text, at, reading: entry.reading });
+      }
       c.readings.set(entry.reading, (c.readings.get(entry.reading) || 0) + 1);
     }
   }
@@ -66,12 +77,37 @@ function main() {
   const flags = new Set(args.filter((a) => a.startsWith('--')));
   const limitAt = args.indexOf('--limit');
   const limit = limitAt >= 0 ? Number(args[limitAt + 1]) : 60;
-  const contentDir = args.find((a, i) => !a.startsWith('--') && args[i - 1] !== '--limit') || join(here, '..', 'site', 'content');
+  const skipAt = args.indexOf('--skip');
+  const skip = skipAt >= 0 ? Number(args[skipAt + 1]) : 0;
+  const contentDir = args.find((a, i) => !a.startsWith('--') && !['--limit', '--skip'].includes(args[i - 1])) ||
+    join(here, '..', 'site', 'content');
+  if (flags.has('--check')) {
+    // The same checks the site build makes, without building the site.
+    try {
+      const glossary = parseSenses(readFileSync(join(contentDir, GLOSSARY_FILE), 'utf8'), GLOSSARY_FILE);
+      const unused = unusedWords(glossary, readCourseText(contentDir));
+      if (unused.length) throw new Error(`${GLOSSARY_FILE}: not used by the course: ${unused.join(' ')}`);
+      console.log(`${GLOSSARY_FILE}: ${[...glossary.values()].reduce((n, l) => n + l.length, 0)} entries, all well formed and in use`);
+    } catch (e) {
+      console.error(e.message);
+      process.exitCode = 1;
+    }
+    return;
+  }
   const { rows, counts } = reviewGlossary(contentDir, join(here, '..', 'node_modules'));
   if (!flags.has('--summary')) {
-    const shown = flags.has('--all') ? rows : rows.filter((r) => !r.course);
-    for (const r of shown.slice(0, limit)) {
+    const shown = (flags.has('--all') ? rows : rows.filter((r) => !r.course)).slice(skip, skip + limit);
+    const unihan = flags.has('--context') ? loadUnihan(UNIHAN_DIR, new Set(shown.map((r) => r.char))) : null;
+    for (const r of shown) {
       console.log(`${r.char}\t${r.count}×\t${r.reading}\t${r.course ? '古' : '今'}\t${r.first.slice(0, 90)}`);
+      if (!unihan) continue;
+      console.log(`\tkDefinition: ${unihan.get(r.char)?.definition || '(none)'}`);
+      for (const p of r.places) {
+        const chars = [...p.line];
+        const before = chars.slice(Math.max(0, p.at - 12), p.at).join('');
+        const after = chars.slice(p.at + 1, p.at + 13).join('');
+        console.log(`\t${p.reading}\t${before}【${r.char}】${after}`);
+      }
     }
   }
   const share = (n, of) => (of ? ((100 * n) / of).toFixed(1) : '0.0');
