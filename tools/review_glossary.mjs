@@ -13,14 +13,15 @@
 //   --context   also the Unicode Han database's kDefinition and up to three places in the
 //               passages, each with the reading given there, so a gloss can follow the text
 //   --summary   only the counts
-//   --check     only the build's own checks of the glossary (format, source, words in use)
+//   --check     only the build's own checks of the glossary (format, source, words in use,
+//               the Unicode Han database's definitions quoted as the data has them)
 import { readFileSync, existsSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as pinyinLibrary from 'pinyin-pro';
 import { readData, readCourseLines } from '../site/pinyin/build_readings.mjs';
 import { createReadingsEngine } from '../site/pinyin/runtime/readings-engine.js';
-import { loadCedict, loadUnihan, parseSenses, readCourseText, unusedWords, GLOSSARY_FILE, SENSES_FILE } from '../site/lookup/build_lookup.mjs';
+import { loadCedict, loadUnihan, misquotedDefinitions, parseSenses, readCourseText, unusedWords, GLOSSARY_FILE, SENSES_FILE } from '../site/lookup/build_lookup.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const UNIHAN_DIR = '/usr/share/unicode';
@@ -84,9 +85,12 @@ function main() {
   if (flags.has('--check')) {
     // The same checks the site build makes, without building the site.
     try {
-      const glossary = parseSenses(readFileSync(join(contentDir, GLOSSARY_FILE), 'utf8'), GLOSSARY_FILE);
+      const text = readFileSync(join(contentDir, GLOSSARY_FILE), 'utf8');
+      const glossary = parseSenses(text, GLOSSARY_FILE);
       const unused = unusedWords(glossary, readCourseText(contentDir));
       if (unused.length) throw new Error(`${GLOSSARY_FILE}: not used by the course: ${unused.join(' ')}`);
+      const misquoted = misquotedDefinitions(text, (wanted) => loadUnihan(UNIHAN_DIR, wanted));
+      if (misquoted.length) throw new Error(`${GLOSSARY_FILE}: kDefinition not quoted as the Unicode Han database has it:\n${misquoted.join('\n')}`);
       console.log(`${GLOSSARY_FILE}: ${[...glossary.values()].reduce((n, l) => n + l.length, 0)} entries, all well formed and in use`);
     } catch (e) {
       console.error(e.message);

@@ -145,6 +145,30 @@ export function loadUnihan(unihanDir, wanted) {
   return parseUnihan(read('Unihan_Readings.txt.bz2'), read('Unihan_Variants.txt.bz2'), wanted);
 }
 
+// A source that quotes the Unicode Han database's definition must quote it as the data
+// files have it, or the pop-over's source tag vouches for words the database never said.
+const DEFINITION_QUOTE = /Unicode 汉字数据库 kDefinition (\p{Script=Han})：“([^”]*)”/gu;
+
+// The quotations in a senses or glossary file's text that the data does not bear out, one
+// message each: "line 12: 峡 “gorge” (the data: “gorge, strait, ravine; isthmus”)".
+export function misquotedDefinitions(text, unihanFor) {
+  const quoted = [];
+  text.split('\n').forEach((line, i) => {
+    if (line.startsWith('#')) return;
+    for (const m of line.matchAll(DEFINITION_QUOTE)) quoted.push({ line: i + 1, char: m[1], text: m[2] });
+  });
+  if (!quoted.length) return [];
+  const unihan = unihanFor(new Set(quoted.map((q) => q.char)));
+  // A quotation may leave out whole parts of the definition ("; Kangxi radical 71"), in order.
+  const faithful = (q) => {
+    const parts = (unihan.get(q.char)?.definition ?? '').split('; ');
+    let at = 0;
+    return q.text.split('; ').every((part) => (at = parts.indexOf(part, at) + 1) > 0);
+  };
+  return quoted.filter((q) => !faithful(q))
+    .map((q) => `line ${q.line}: ${q.char} “${q.text}” (the data: “${unihan.get(q.char)?.definition ?? ''}”)`);
+}
+
 // ---- the course's text ----
 
 // Every line of text a page of the course shows: volume titles, lesson titles and bodies
@@ -332,9 +356,14 @@ function main() {
     const lines = readCourseText(contentDir);
     const senses = parseSenses(readFileSync(join(contentDir, SENSES_FILE), 'utf8'));
     const glossaryPath = join(contentDir, GLOSSARY_FILE);
-    const glossary = parseSenses(existsSync(glossaryPath) ? readFileSync(glossaryPath, 'utf8') : '', GLOSSARY_FILE);
+    const glossaryText = existsSync(glossaryPath) ? readFileSync(glossaryPath, 'utf8') : '';
+    const glossary = parseSenses(glossaryText, GLOSSARY_FILE);
     const unused = unusedWords(glossary, lines);
     if (unused.length) throw new Error(`${GLOSSARY_FILE}: not used by the course: ${unused.join(' ')}`);
+    for (const [file, text] of [[SENSES_FILE, readFileSync(join(contentDir, SENSES_FILE), 'utf8')], [GLOSSARY_FILE, glossaryText]]) {
+      const misquoted = misquotedDefinitions(text, (wanted) => loadUnihan(unihanDir, wanted));
+      if (misquoted.length) throw new Error(`${file}: kDefinition not quoted as the Unicode Han database has it: ${misquoted.join('; ')}`);
+    }
     for (const [word, list] of glossary) senses.set(word, [...(senses.get(word) || []), ...list]);
     for (const word of glossary.split) senses.split.add(word);
     const index = buildIndex(lines, loadCedict(nodeModules), senses, (wanted) => loadUnihan(unihanDir, wanted));

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { CREDITS_PAGE, attr, find, findAll, hasClass, listFiles, sectionOf, siteDir, siteSource, text } from './site_fixture.mjs';
-import { coverageOf, parseSenses, readCourseText, sourceTag, unusedWords, GLOSSARY_FILE } from '../../site/lookup/build_lookup.mjs';
+import { coverageOf, misquotedDefinitions, parseSenses, readCourseText, sourceTag, unusedWords, GLOSSARY_FILE } from '../../site/lookup/build_lookup.mjs';
 
 const require = createRequire(import.meta.url);
 const segmenter = require('../../site/lookup/segmenter.js');
@@ -134,6 +134,32 @@ test('the glossary: a source per entry, only words the course uses, shown first 
   const [first] = shard.entries['涂'];
   assert.deepEqual([first[1], first[3], first[4]], ['tú', 1, '朱熹《孟子集注》']);
   assert.match(first[2], /road/);
+});
+
+test('a quotation of the Unicode Han database definition must be what the data says', () => {
+  const data = new Map([['无', { definition: 'negative, no, not; Kangxi radical 71' }]]);
+  const asked = [];
+  const unihanFor = (wanted) => { asked.push(...wanted); return data; };
+  const check = (source) => misquotedDefinitions(`无\twú\tnot to have\t${source}\n`, unihanFor);
+  const cases = [
+    ['Unicode 汉字数据库 kDefinition 无：“negative, no, not; Kangxi radical 71”', []],
+    // whole parts left out, in order
+    ['Unicode 汉字数据库 kDefinition 无：“negative, no, not”', []],
+    ['Unicode 汉字数据库 kDefinition 无：“Kangxi radical 71”', []],
+    ['《说文解字》：“无，亡也。”（凭记忆引，未对原书）', []],
+    // words the data never had, a part cut inside, parts out of order, another character
+    ['Unicode 汉字数据库 kDefinition 无：“nothing, nil”', [/line 1: 无 “nothing, nil” \(the data: “negative, no, not; Kangxi radical 71”\)/]],
+    ['Unicode 汉字数据库 kDefinition 无：“negative, no”', [/negative, no”/]],
+    ['Unicode 汉字数据库 kDefinition 无：“Kangxi radical 71; negative, no, not”', [/Kangxi/]],
+    ['Unicode 汉字数据库 kDefinition 有：“negative, no, not”', [/有/]],
+  ];
+  for (const [source, expected] of cases) {
+    const got = check(source);
+    assert.equal(got.length, expected.length, source);
+    expected.forEach((pattern, i) => assert.match(got[i], pattern));
+  }
+  // A comment line is not read as a source.
+  assert.deepEqual(misquotedDefinitions('# Unicode 汉字数据库 kDefinition 无：“x”\n', unihanFor), []);
 });
 
 test('the built dictionary holds the course words with their classical senses first', () => {
