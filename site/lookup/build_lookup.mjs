@@ -147,7 +147,7 @@ export function loadUnihan(unihanDir, wanted) {
 
 // A source that quotes the Unicode Han database's definition must quote it as the data
 // files have it, or the pop-over's source tag vouches for words the database never said.
-const DEFINITION_QUOTE = /Unicode 汉字数据库 kDefinition (\p{Script=Han})：“([^”]*)”/gu;
+const DEFINITION_QUOTE = /Unicode 汉字数据库 kDefinition (\p{Script=Han})：“/gu;
 
 // The quotations in a senses or glossary file's text that the data does not bear out, one
 // message each: "line 12: 峡 “gorge” (the data: “gorge, strait, ravine; isthmus”)".
@@ -155,18 +155,25 @@ export function misquotedDefinitions(text, unihanFor) {
   const quoted = [];
   text.split('\n').forEach((line, i) => {
     if (line.startsWith('#')) return;
-    for (const m of line.matchAll(DEFINITION_QUOTE)) quoted.push({ line: i + 1, char: m[1], text: m[2] });
+    for (const m of line.matchAll(DEFINITION_QUOTE)) {
+      // Definitions may hold quotation marks of their own ("and so forth"): every closing
+      // mark after the opening one is a possible end of the quotation.
+      const start = m.index + m[0].length;
+      const ends = [];
+      for (let at = line.indexOf('”', start); at >= 0; at = line.indexOf('”', at + 1)) ends.push(line.slice(start, at));
+      quoted.push({ line: i + 1, char: m[1], texts: ends.length ? ends : [line.slice(start)] });
+    }
   });
   if (!quoted.length) return [];
   const unihan = unihanFor(new Set(quoted.map((q) => q.char)));
   // A quotation may leave out whole parts of the definition ("; Kangxi radical 71"), in order.
-  const faithful = (q) => {
+  const faithful = (q, text) => {
     const parts = (unihan.get(q.char)?.definition ?? '').split('; ');
     let at = 0;
-    return q.text.split('; ').every((part) => (at = parts.indexOf(part, at) + 1) > 0);
+    return text.split('; ').every((part) => (at = parts.indexOf(part, at) + 1) > 0);
   };
-  return quoted.filter((q) => !faithful(q))
-    .map((q) => `line ${q.line}: ${q.char} “${q.text}” (the data: “${unihan.get(q.char)?.definition ?? ''}”)`);
+  return quoted.filter((q) => !q.texts.some((text) => faithful(q, text)))
+    .map((q) => `line ${q.line}: ${q.char} “${q.texts[0]}” (the data: “${unihan.get(q.char)?.definition ?? ''}”)`);
 }
 
 // ---- the course's text ----

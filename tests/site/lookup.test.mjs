@@ -137,7 +137,8 @@ test('the glossary: a source per entry, only words the course uses, shown first 
 });
 
 test('a quotation of the Unicode Han database definition must be what the data says', () => {
-  const data = new Map([['无', { definition: 'negative, no, not; Kangxi radical 71' }]]);
+  const data = new Map([['无', { definition: 'negative, no, not; Kangxi radical 71' }],
+    ['等', { definition: 'rank, grade; to wait; equal, “and so forth”' }]]);
   const asked = [];
   const unihanFor = (wanted) => { asked.push(...wanted); return data; };
   const check = (source) => misquotedDefinitions(`无\twú\tnot to have\t${source}\n`, unihanFor);
@@ -158,6 +159,11 @@ test('a quotation of the Unicode Han database definition must be what the data s
     assert.equal(got.length, expected.length, source);
     expected.forEach((pattern, i) => assert.match(got[i], pattern));
   }
+  // A definition with quotation marks of its own, quoted whole or in part, then another source.
+  const equal = (source) => misquotedDefinitions(`等\tděng\tto wait\t${source}\n`, unihanFor);
+  assert.deepEqual(equal('Unicode 汉字数据库 kDefinition 等：“rank, grade; to wait; equal, “and so forth””；《说文》'), []);
+  assert.deepEqual(equal('Unicode 汉字数据库 kDefinition 等：“to wait”；《说文解字》：“等，齐简也。”'), []);
+  assert.equal(equal('Unicode 汉字数据库 kDefinition 等：“to wait, “and so forth””').length, 1);
   // A comment line is not read as a source.
   assert.deepEqual(misquotedDefinitions('# Unicode 汉字数据库 kDefinition 无：“x”\n', unihanFor), []);
 });
