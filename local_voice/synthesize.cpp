@@ -1,11 +1,10 @@
 #include "local_voice/synthesize.h"
 
-#include <espeak-ng/speak_lib.h>
-
 #include <exception>
 #include <mutex>
 #include <string>
 
+#include "local_voice/espeak_library.h"
 #include "local_voice/wav.h"
 
 namespace vellomira::local_voice {
@@ -15,6 +14,7 @@ namespace {
 // libespeak-ng is one global synthesizer: it is set up once and used by one caller at a time.
 std::mutex synthesizer_mutex;
 int sample_rate = 0;  // 0: not set up yet; -1: set-up failed for good
+const EspeakLibrary* espeak = nullptr;
 
 // The current synthesis, found by the callback through the user data that espeak_Synth
 // hands to every event.
@@ -37,10 +37,16 @@ int collect_samples(short* samples, int count, espeak_EVENT* events) {
 
 bool set_up_locked() {
   if (sample_rate == 0) {
+    auto library = espeak_library();
+    if (!library) {
+      sample_rate = -1;
+      return false;
+    }
+    espeak = *library;
     // DONT_EXIT: a missing data folder must be an error here, not the end of the process.
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    const int rate = espeak->initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
     sample_rate = rate > 0 ? rate : -1;
-    if (sample_rate > 0) espeak_SetSynthCallback(collect_samples);
+    if (sample_rate > 0) espeak->set_synth_callback(collect_samples);
   }
   return sample_rate > 0;
 }
@@ -64,15 +70,15 @@ Result<std::vector<std::uint8_t>> synthesize_wav(std::string_view text, std::str
   std::lock_guard lock(synthesizer_mutex);
   if (!set_up_locked()) return Error{"the speech data cannot be loaded"};
   const std::string voice_name(voice);
-  if (espeak_SetVoiceByName(voice_name.c_str()) != EE_OK) return Error{"unknown voice: " + voice_name};
+  if (espeak->set_voice_by_name(voice_name.c_str()) != EE_OK) return Error{"unknown voice: " + voice_name};
 
   // espeak_Synth wants a terminated string and counts its size with the terminator.
   const std::string terminated(text);
   Collector collector;
   if (stop) collector.stop = &stop;
-  const espeak_ERROR status = espeak_Synth(terminated.c_str(), terminated.size() + 1, 0, POS_CHARACTER, 0,
+  const espeak_ERROR status = espeak->synth(terminated.c_str(), terminated.size() + 1, 0, POS_CHARACTER, 0,
                                            espeakCHARS_UTF8, nullptr, &collector);
-  const bool synchronized = espeak_Synchronize() == EE_OK;
+  const bool synchronized = espeak->synchronize() == EE_OK;
   if (collector.cancelled) return Error{"speech synthesis cancelled"};
   if (status != EE_OK || !synchronized || collector.samples.empty()) return Error{"speech synthesis failed"};
   try {

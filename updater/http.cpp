@@ -1,8 +1,5 @@
 #include "updater/http.h"
 
-#include <curl/curl.h>
-#include <curl/header.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -14,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "updater/curl_library.h"
 #include "updater/test_overrides.h"
 #include "updater/url.h"
 
@@ -33,6 +31,7 @@ std::string_view trim(std::string_view s) {
 }
 
 struct Transfer {
+  const CurlLibrary* curl = nullptr;
   CURL* easy = nullptr;
   HttpResponse response;
   const HttpBodyHandler* handler = nullptr;
@@ -57,10 +56,10 @@ std::string reason_phrase(std::string_view status_line) {
 
 HttpHead read_head(const Transfer& t) {
   HttpHead head;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &head.status);
+  t.curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &head.status);
   head.reason = reason_phrase(t.status_line);
   curl_header* length = nullptr;
-  if (curl_easy_header(t.easy, "Content-Length", 0, CURLH_HEADER, -1, &length) == CURLHE_OK)
+  if (t.curl->easy_header(t.easy, "Content-Length", 0, CURLH_HEADER, -1, &length) == CURLHE_OK)
     head.content_length = std::string(length->value);
   return head;
 }
@@ -127,11 +126,6 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return run_guarded(*t, [&] { t->handler->on_chunk(std::string_view(data, n)); }) ? n : 0;
 }
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 bool has_header(const Headers& headers, std::string_view name) {
@@ -163,8 +157,9 @@ struct Request {
   HttpBodyHandler handler;
   bool has_handler = false;
   HttpDone done;
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy{nullptr, &curl_easy_cleanup};
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> list{nullptr, &curl_slist_free_all};
+  const CurlLibrary* curl = nullptr;
+  std::unique_ptr<CURL, void (*)(CURL*)> easy{nullptr, nullptr};
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> list{nullptr, nullptr};
   Transfer transfer;
   char errbuf[CURL_ERROR_SIZE] = {0};
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -196,7 +191,8 @@ int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_of
 }
 
 Status prepare(Request& r, const Headers& headers) {
-  r.easy.reset(curl_easy_init());
+  const CurlLibrary& curl = *r.curl;
+  r.easy = {curl.easy_init(), curl.easy_cleanup};
   if (!r.easy) return make_error(ErrorKind::Http, "failed to create an HTTP client");
   CURL* h = r.easy.get();
   for (const auto& [name, value] : headers) {
@@ -208,11 +204,12 @@ Status prepare(Request& r, const Headers& headers) {
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
       return make_error(ErrorKind::Http, "invalid HTTP header value for `" + name + "`");
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    curl_slist* next = curl_slist_append(r.list.get(), line.c_str());
+    curl_slist* next = curl.slist_append(r.list.get(), line.c_str());
     if (!next) return make_error(ErrorKind::Http, "out of memory");
     (void)r.list.release();
-    r.list.reset(next);
+    r.list = {next, curl.slist_free_all};
   }
+  r.transfer.curl = r.curl;
   r.transfer.easy = h;
   r.transfer.handler = r.has_handler ? &r.handler : nullptr;
   const HttpOptions& options = r.options;
@@ -224,51 +221,51 @@ Status prepare(Request& r, const Headers& headers) {
   // An HTTP client: no other protocol, not even through a redirect.
   const char* protocols = options.https_only ? "https" : "http,https";
 
-  curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, r.list.get());
-  if (!options.user_agent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(h, CURLOPT_URL, r.url.c_str());
+  curl.easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  curl.easy_setopt(h, CURLOPT_HTTPHEADER, r.list.get());
+  if (!options.user_agent.empty()) curl.easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
+  curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
+  curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   // Every request on its own connection, as with a fresh client: the multi handle would
   // otherwise reuse connections across requests with other proxy or TLS settings.
-  curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, r.errbuf);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &r.transfer);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &r.transfer);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, options.accept_invalid_certs ? 0L : 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, options.accept_invalid_certs || options.accept_invalid_hostnames ? 0L : 2L);
+  curl.easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+  curl.easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  curl.easy_setopt(h, CURLOPT_ERRORBUFFER, r.errbuf);
+  curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl.easy_setopt(h, CURLOPT_HEADERDATA, &r.transfer);
+  curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl.easy_setopt(h, CURLOPT_WRITEDATA, &r.transfer);
+  curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, options.accept_invalid_certs ? 0L : 1L);
+  curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, options.accept_invalid_certs || options.accept_invalid_hostnames ? 0L : 2L);
   if (const auto anchors = test_overrides().trust_anchors) {
-    curl_easy_setopt(h, CURLOPT_CAINFO, anchors->c_str());  // libcurl keeps its own copy
-    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    curl.easy_setopt(h, CURLOPT_CAINFO, anchors->c_str());  // libcurl keeps its own copy
+    curl.easy_setopt(h, CURLOPT_CAPATH, nullptr);
   }
   // libcurl's own time-out serves both the caller's and the deadline: the earlier one.
   std::optional<std::chrono::milliseconds> whole = options.timeout;
   if (options.deadline && (!whole || *options.deadline < *whole)) whole = options.deadline;
-  if (whole) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(whole->count()));
+  if (whole) curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(whole->count()));
   if (options.connect_timeout)
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
+    curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
   if (options.low_speed_bytes > 0 && options.low_speed_window.count() > 0) {
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.low_speed_bytes));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.low_speed_window.count()));
+    curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.low_speed_bytes));
+    curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.low_speed_window.count()));
   }
   if (options.head_timeout || options.body_timeout) {
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &r);
+    curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl.easy_setopt(h, CURLOPT_XFERINFODATA, &r);
   }
   if (options.no_proxy) {
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl.easy_setopt(h, CURLOPT_PROXY, "");
+    curl.easy_setopt(h, CURLOPT_NOPROXY, "*");
   } else if (options.proxy) {
     if (auto ok = validate_proxy(*options.proxy); !ok) return ok;
-    curl_easy_setopt(h, CURLOPT_PROXY, options.proxy->c_str());
+    curl.easy_setopt(h, CURLOPT_PROXY, options.proxy->c_str());
   }
   return {};
 }
@@ -280,7 +277,7 @@ void finish(Request& r, CURLcode rc) {
       return r.done(make_error(ErrorKind::InsecureDownload, kInsecureRedirectMessage));
     std::string message = r.transfer.failure ? *r.transfer.failure
                           : r.errbuf[0]          ? std::string(r.errbuf)
-                                                 : curl_easy_strerror(rc);
+                                                 : r.curl->easy_strerror(rc);
     r.done(make_error(ErrorKind::Http, std::move(message)));
     return;
   }
@@ -291,9 +288,10 @@ void finish(Request& r, CURLcode rc) {
 // The one thread that waits on the network for every request of the process.
 class HttpIo {
  public:
-  static HttpIo& shared() {
-    static HttpIo* io = [] {
-      auto* made = new HttpIo();  // never destroyed: requests may be in flight at exit
+  // Only after curl_library() has answered with the library.
+  static HttpIo& shared(const CurlLibrary& curl) {
+    static HttpIo* io = [&curl] {
+      auto* made = new HttpIo(curl);  // never destroyed: requests may be in flight at exit
       started().store(made);
       return made;
     }();
@@ -308,13 +306,13 @@ class HttpIo {
       std::lock_guard lock(mutex_);
       incoming_.push_back(std::move(request));
     }
-    curl_multi_wakeup(multi_);
+    curl_.multi_wakeup(multi_);
   }
 
-  void wake() { curl_multi_wakeup(multi_); }
+  void wake() { curl_.multi_wakeup(multi_); }
 
  private:
-  HttpIo() : multi_(curl_multi_init()) {
+  explicit HttpIo(const CurlLibrary& curl) : curl_(curl), multi_(curl.multi_init()) {
     std::thread([this] { run(); }).detach();
   }
 
@@ -346,7 +344,7 @@ class HttpIo {
       }
       std::unique_ptr<Request> request = std::move(it->second);
       it = active_.erase(it);
-      curl_multi_remove_handle(multi_, request->easy.get());
+      curl_.multi_remove_handle(multi_, request->easy.get());
       complete([&] { request->done(make_error(ErrorKind::Cancelled, kCancelledMessage)); });
     }
   }
@@ -360,27 +358,28 @@ class HttpIo {
       }
       for (auto& request : fresh) {
         CURL* easy = request->easy.get();
-        curl_multi_add_handle(multi_, easy);
+        curl_.multi_add_handle(multi_, easy);
         active_.emplace(easy, std::move(request));
       }
       int running = 0;
-      curl_multi_perform(multi_, &running);
+      curl_.multi_perform(multi_, &running);
       int queued = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+      while (CURLMsg* message = curl_.multi_info_read(multi_, &queued)) {
         if (message->msg != CURLMSG_DONE) continue;
         auto it = active_.find(message->easy_handle);
         if (it == active_.end()) continue;
         std::unique_ptr<Request> request = std::move(it->second);
         active_.erase(it);
         const CURLcode rc = message->data.result;
-        curl_multi_remove_handle(multi_, request->easy.get());
+        curl_.multi_remove_handle(multi_, request->easy.get());
         complete([&] { finish(*request, rc); });
       }
       drop_cancelled();
-      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+      curl_.multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
   }
 
+  const CurlLibrary& curl_;
   CURLM* multi_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Request>> incoming_;
@@ -395,8 +394,10 @@ void CancelToken::cancel() {
 }
 
 void http_get_async(std::string url, Headers headers, HttpOptions options, HttpBodyHandler handler, HttpDone done) {
-  global_init();
+  auto library = curl_library();
+  if (!library) return done(library.error());
   auto request = std::make_unique<Request>();
+  request->curl = *library;
   request->url = std::move(url);
   request->options = std::move(options);
   request->has_handler = static_cast<bool>(handler.on_head) || static_cast<bool>(handler.on_chunk);
@@ -406,7 +407,7 @@ void http_get_async(std::string url, Headers headers, HttpOptions options, HttpB
     request->done(ok.error());
     return;
   }
-  HttpIo::shared().submit(std::move(request));
+  HttpIo::shared(**library).submit(std::move(request));
 }
 
 std::string status_text(long status, std::string_view server_reason) {

@@ -3,7 +3,6 @@
 #include "updater/installer_internal.h"
 
 #include <sodium.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,14 +10,14 @@
 #include <memory>
 #include <vector>
 
+#include "updater/zip_library.h"
+
 namespace vellomira::updater {
 namespace {
 
 namespace fs = std::filesystem;
 
 Error io_error(const std::error_code& ec) { return make_error(ErrorKind::Io, ec.message()); }
-
-std::string zip_message(zip_error_t* error) { return zip_error_strerror(error); }
 
 // Absolute names, drive letters and ".." components would leave the folder.
 bool entry_name_is_safe(std::string_view name) {
@@ -44,13 +43,14 @@ Status write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
 }
 
 // Reads to the real end of the entry's data; a size that disagrees with the directory is an error.
-Status copy_entry(zip_file_t* entry, const zip_stat_t& st, const fs::path& target, std::span<std::uint8_t> chunk) {
+Status copy_entry(const ZipLibrary& zip, zip_file_t* entry, const zip_stat_t& st, const fs::path& target,
+                  std::span<std::uint8_t> chunk) {
   std::unique_ptr<FILE, decltype(&std::fclose)> out(std::fopen(target.string().c_str(), "wb"), &std::fclose);
   if (!out) return io_error(std::error_code(errno, std::generic_category()));
   zip_uint64_t total = 0;
   for (;;) {
-    const zip_int64_t read = zip_fread(entry, chunk.data(), chunk.size());
-    if (read < 0) return make_error(ErrorKind::Zip, zip_error_strerror(zip_file_get_error(entry)));
+    const zip_int64_t read = zip.fread(entry, chunk.data(), chunk.size());
+    if (read < 0) return make_error(ErrorKind::Zip, zip.error_strerror(zip.file_get_error(entry)));
     if (read == 0) break;
     total += static_cast<zip_uint64_t>(read);
     if ((st.valid & ZIP_STAT_SIZE) && total > st.size) break;
@@ -100,29 +100,32 @@ Expected<fs::path> create_update_folder(const fs::path& temp, const std::string&
 }
 
 Status extract_zip(std::span<const std::uint8_t> bytes, const fs::path& folder) {
+  auto library = zip_library();
+  if (!library) return library.error();
+  const ZipLibrary& zip = **library;
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip.error_init(&error);
+  zip_source_t* source = zip.source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   if (!source) {
-    std::string message = zip_message(&error);
-    zip_error_fini(&error);
+    std::string message = zip.error_strerror(&error);
+    zip.error_fini(&error);
     return make_error(ErrorKind::Zip, message);
   }
-  zip_t* raw = zip_open_from_source(source, ZIP_RDONLY, &error);
+  zip_t* raw = zip.open_from_source(source, ZIP_RDONLY, &error);
   if (!raw) {
-    std::string message = zip_message(&error);
-    zip_source_free(source);
-    zip_error_fini(&error);
+    std::string message = zip.error_strerror(&error);
+    zip.source_free(source);
+    zip.error_fini(&error);
     return make_error(ErrorKind::Zip, message);
   }
-  zip_error_fini(&error);
-  std::unique_ptr<zip_t, decltype(&zip_discard)> archive(raw, &zip_discard);
+  zip.error_fini(&error);
+  std::unique_ptr<zip_t, decltype(zip.discard)> archive(raw, zip.discard);
 
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  const zip_int64_t count = zip.get_num_entries(archive.get(), 0);
   // Names are checked before anything is written, so a hostile entry leaves no trace.
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-    if (!name) return make_error(ErrorKind::Zip, zip_strerror(archive.get()));
+    const char* name = zip.get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    if (!name) return make_error(ErrorKind::Zip, zip.strerror(archive.get()));
     if (!entry_name_is_safe(name))
       return make_error(ErrorKind::Zip, "the archive entry `" + std::string(name) + "` would be written outside the extraction folder");
   }
@@ -133,8 +136,8 @@ Status extract_zip(std::span<const std::uint8_t> bytes, const fs::path& folder) 
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
-    if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_GUESS, &st) != 0)
-      return make_error(ErrorKind::Zip, zip_strerror(archive.get()));
+    if (zip.stat_index(archive.get(), index, ZIP_FL_ENC_GUESS, &st) != 0)
+      return make_error(ErrorKind::Zip, zip.strerror(archive.get()));
     std::string name = st.name;
     std::replace(name.begin(), name.end(), '\\', '/');
     const fs::path target = folder / fs::path(name).relative_path();
@@ -146,9 +149,9 @@ Status extract_zip(std::span<const std::uint8_t> bytes, const fs::path& folder) 
     }
     fs::create_directories(target.parent_path(), ec);
     if (ec) return io_error(ec);
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(archive.get(), index, 0), &zip_fclose);
-    if (!file) return make_error(ErrorKind::Zip, zip_strerror(archive.get()));
-    if (auto ok = copy_entry(file.get(), st, target, chunk); !ok) return ok;
+    std::unique_ptr<zip_file_t, decltype(zip.fclose)> file(zip.fopen_index(archive.get(), index, 0), zip.fclose);
+    if (!file) return make_error(ErrorKind::Zip, zip.strerror(archive.get()));
+    if (auto ok = copy_entry(zip, file.get(), st, target, chunk); !ok) return ok;
   }
   return {};
 }
