@@ -145,6 +145,9 @@ test('a click on a character shows its word: reading, senses, characters; classi
   assert.ok(learn.senses.some((s) => /to learn/.test(s)), learn.senses.join('|'));
   assert.deepEqual(learn.chars, ['学']);
   assert.ok(learn.actions);
+  // Closed first, as a reader would: the pop-over of a word with many senses can cover the next line.
+  await pressKey(page, 'Escape');
+  await waitClosed(page);
 
   // 说 reads yuè in this phrase and the course's sense comes first.
   await clickCharacter(page, '不亦说乎', 2);
@@ -153,6 +156,8 @@ test('a click on a character shows its word: reading, senses, characters; classi
   assert.ok(delight.firstIsCourse);
   assert.deepEqual(delight.chars, ['不', '亦', '说', '乎']);
   assert.equal(delight.charReadings[2].split(' · ')[0], 'yuè');
+  await pressKey(page, 'Escape');
+  await waitClosed(page);
 
   // A character in a shorter and a longer word: the reader steps between them.
   await clickCharacter(page, '道千乘之国', 2);

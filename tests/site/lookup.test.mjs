@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { CREDITS_PAGE, attr, find, findAll, hasClass, listFiles, sectionOf, siteDir, siteSource, text } from './site_fixture.mjs';
+import { readCourseLines } from '../../site/pinyin/build_readings.mjs';
 import { coverageOf, misquotedDefinitions, parseSenses, readCourseText, sourceTag, unusedWords, GLOSSARY_FILE } from '../../site/lookup/build_lookup.mjs';
 
 const require = createRequire(import.meta.url);
@@ -56,7 +57,8 @@ test('passages split as classical text: modern compounds into characters, names 
   const classical = segmenter.makeLexicon(words, course, names);
   const passage = (sentence) => segmenter.segment(classical, sentence, true).map((s) => s.text).join('/');
   const cases = [
-    ['阡陌交通，鸡犬相闻', '阡/陌/交/通/，/鸡/犬/相/闻', '阡/陌/交通/，/鸡/犬/相/闻'],
+    // 阡陌 is a word of the course's glossary (the paths between fields); 交通 is not.
+    ['阡陌交通，鸡犬相闻', '阡陌/交/通/，/鸡/犬/相/闻', '阡陌/交通/，/鸡/犬/相/闻'],
     ['无论魏晋', '无/论/魏晋', '无论/魏晋'],
     ['视其所以，观其所由', '视/其/所/以/，/观/其/所/由', null],
     ['妻子离散', '妻/子/离/散', null],
@@ -117,6 +119,13 @@ test('the glossary: a source per entry, only words the course uses, shown first 
   const glossary = parseSenses(readFileSync(join(siteSource, 'content', GLOSSARY_FILE), 'utf8'), GLOSSARY_FILE);
   assert.ok(glossary.has('之') && glossary.has('涂') && glossary.has('革'));
   assert.deepEqual(unusedWords(glossary, readCourseText(join(siteSource, 'content'))), []);
+  // Every character of the passages has the course's own classical entry, here or in the senses file.
+  const passageChars = new Set(readCourseLines(join(siteSource, 'content'))
+    .filter((l) => l.kind === 'scripture' && !l.text.startsWith('诵读经文'))
+    .flatMap((l) => l.text.match(/\p{Script=Han}/gu) || []));
+  assert.ok(passageChars.size > 5000);
+  const senses = parseSenses(readFileSync(join(siteSource, 'content', 'classical-senses.tsv'), 'utf8'));
+  assert.deepEqual([...passageChars].filter((ch) => !glossary.has(ch) && !senses.has(ch)), []);
   assert.deepEqual(unusedWords(new Map([['电脑', []], ['之', []]]), ['学而时习之']), ['电脑']);
   assert.throws(() => parseSenses('涂\ttú\troad', GLOSSARY_FILE), /classical-glossary.tsv line 1: word, pinyin, senses and source/);
   // A sense for a context: kept with its place pattern, checked against the course like a rule.
