@@ -370,3 +370,37 @@ test('the review tool: every polyphone of the passages decided, grouped by chara
   assert.equal(you.count, occurrences.filter((o) => o.char === '有').length);
   assert.ok(you.groups.some((g) => g.by === 'confirmed' && g.reading === 'yǒu'));
 });
+
+// Rarer characters the glossary review found misread: the classical reading where the context
+// calls for it, and the places of the same character that keep another one.
+test('the course rules, rarer places flagged by the glossary review: where each applies and where it must not', () => {
+  const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
+  const cases = [
+    // [text, character index, reading]
+    // 汨 yù (= 汩) for going swiftly, mì for the river; 於 yú before 穆陵, 穆公, 穆清, wū in the exclamation and 於陵
+    ['汨余若将不及兮', 0, 'yù'], ['献岁发春兮，汨吾南征', 6, 'yù'], ['屈原沉于汨罗', 4, 'mì'], ['沉王躬兮湘汨', 5, 'mì'],
+    ['南至於穆陵', 2, 'yú'], ['犹愿赦罪於穆公', 4, 'yú'], ['受命於穆清', 2, 'yú'], ['维天之命，於穆不已', 5, 'wū'], ['於陵子仲尚存乎', 0, 'wū'], ['故樊於期逃秦之燕', 2, 'wū'],
+    // 滑 gǔ in 滑稽, 滑厘, 毋滑而魂, huá for smooth and for the state; 潦 lǎo for standing water, liáo in 潦倒
+    ['将突梯滑稽', 3, 'gǔ'], ['此则滑厘所不识也', 2, 'gǔ'], ['毋滑而魂兮', 1, 'gǔ'], ['殄灭我费滑', 4, 'huá'], ['温泉水滑洗凝脂', 3, 'huá'],
+    ['于彼行潦', 3, 'lǎo'], ['潦水尽而寒潭清', 0, 'lǎo'], ['寂寥兮收潦而水清', 4, 'lǎo'], ['潦倒新停浊酒杯', 0, 'liáo'],
+    // 翘 qiáo, 翟 dí and 毂 gǔ at every place
+    ['翘翘错薪', 0, 'qiáo'], ['翘翘错薪', 1, 'qiáo'], ['予室翘翘', 3, 'qiáo'], ['翠翘金雀玉搔头', 1, 'qiáo'],
+    ['右手秉翟', 3, 'dí'], ['翟茀以朝', 0, 'dí'], ['杨朱、墨翟之言盈天下', 4, 'dí'], ['而自窜于戎翟之间', 5, 'dí'], ['践元后于翚翟', 5, 'dí'],
+    ['文茵畅毂', 3, 'gǔ'], ['得待罪辇毂下', 4, 'gǔ'],
+    // 貉 hé for the beast, mò for the northern people; 匮 guì for the chest, kuì for lacking; 奥 yù in 淇奥 and 方奥
+    ['与衣狐貉者立而不耻者', 3, 'hé'], ['一之日于貉', 4, 'hé'], ['子之道，貉道也', 4, 'mò'], ['大貉小貉也', 1, 'mò'],
+    ['玉与石其同匮兮', 5, 'guì'], ['启匮兮探䇲', 1, 'guì'], ['藏瑉石于金匮兮', 5, 'guì'], ['孝子不匮', 3, 'kuì'],
+    ['瞻彼淇奥', 3, 'yù'], ['日月方奥', 3, 'yù'], ['与其媚于奥', 4, 'ào'], ['经堂入奥', 3, 'ào'],
+    // 蠡 lǐ in names, luǒ in 瘯蠡; 藉 jí in 实亩实藉, jiè for lending and lying crosswise
+    ['昔范蠡不殉会稽之耻', 2, 'lǐ'], ['响穷彭蠡之滨', 3, 'lǐ'], ['曰：“以追蠡。”', 5, 'lǐ'], ['谓其不疾瘯蠡也', 5, 'luǒ'],
+    ['实亩实藉', 3, 'jí'], ['助者，藉也', 3, 'jiè'], ['相与枕藉乎舟中', 3, 'jiè'],
+    // 彷佛 fǎng fú beside 彷徨 páng; 慌忽 and 戃慌 huǎng beside 慌张 huāng; 斁 dù for ruin beside yì for weariness
+    ['存彷佛而不见兮', 1, 'fǎng'], ['存彷佛而不见兮', 2, 'fú'], ['彷徨兮兰宫', 0, 'páng'],
+    ['心淹留兮恫慌忽', 5, 'huǎng'], ['心戃慌其不我与兮', 2, 'huǎng'], ['小家做事慌张', 4, 'huāng'],
+    ['耗斁下土', 1, 'dù'], ['中州耗斁', 3, 'dù'], ['服之无斁', 3, 'yì'], ['庸鼓有斁', 3, 'yì'],
+    // 狸 lí in 狐狸; 瞿 jù for the startled look, qú in 瞿塘
+    ['取彼狐狸', 3, 'lí'], ['狐狸所居', 1, 'lí'],
+    ['狂夫瞿瞿', 2, 'jù'], ['狂夫瞿瞿', 3, 'jù'], ['瞿然曰', 0, 'jù'], ['嫁得瞿塘贾', 2, 'qú'],
+  ];
+  for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
+});
