@@ -370,3 +370,92 @@ test('the review tool: every polyphone of the passages decided, grouped by chara
   assert.equal(you.count, occurrences.filter((o) => o.char === '有').length);
   assert.ok(you.groups.some((g) => g.by === 'confirmed' && g.reading === 'yǒu'));
 });
+
+// Rarer characters the glossary review found misread: the classical reading where the context
+// calls for it, and the places of the same character that keep another one.
+test('the course rules, rarer places flagged by the glossary review: where each applies and where it must not', () => {
+  const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
+  const cases = [
+    // [text, character index, reading]
+    // 汨 yù (= 汩) for going swiftly, mì for the river; 於 yú before 穆陵, 穆公, 穆清, wū in the exclamation and 於陵
+    ['汨余若将不及兮', 0, 'yù'], ['献岁发春兮，汨吾南征', 6, 'yù'], ['屈原沉于汨罗', 4, 'mì'], ['沉王躬兮湘汨', 5, 'mì'],
+    ['南至於穆陵', 2, 'yú'], ['犹愿赦罪於穆公', 4, 'yú'], ['受命於穆清', 2, 'yú'], ['维天之命，於穆不已', 5, 'wū'], ['於陵子仲尚存乎', 0, 'wū'], ['故樊於期逃秦之燕', 2, 'wū'],
+    // 滑 gǔ in 滑稽, 滑厘, 毋滑而魂, huá for smooth and for the state; 潦 lǎo for standing water, liáo in 潦倒
+    ['将突梯滑稽', 3, 'gǔ'], ['此则滑厘所不识也', 2, 'gǔ'], ['毋滑而魂兮', 1, 'gǔ'], ['殄灭我费滑', 4, 'huá'], ['温泉水滑洗凝脂', 3, 'huá'],
+    ['于彼行潦', 3, 'lǎo'], ['潦水尽而寒潭清', 0, 'lǎo'], ['寂寥兮收潦而水清', 4, 'lǎo'], ['潦倒新停浊酒杯', 0, 'liáo'],
+    // 翘 qiáo, 翟 dí and 毂 gǔ at every place
+    ['翘翘错薪', 0, 'qiáo'], ['翘翘错薪', 1, 'qiáo'], ['予室翘翘', 3, 'qiáo'], ['翠翘金雀玉搔头', 1, 'qiáo'],
+    ['右手秉翟', 3, 'dí'], ['翟茀以朝', 0, 'dí'], ['杨朱、墨翟之言盈天下', 4, 'dí'], ['而自窜于戎翟之间', 5, 'dí'], ['践元后于翚翟', 5, 'dí'],
+    ['文茵畅毂', 3, 'gǔ'], ['得待罪辇毂下', 4, 'gǔ'],
+    // 貉 hé for the beast, mò for the northern people; 匮 guì for the chest, kuì for lacking; 奥 yù in 淇奥 and 方奥
+    ['与衣狐貉者立而不耻者', 3, 'hé'], ['一之日于貉', 4, 'hé'], ['子之道，貉道也', 4, 'mò'], ['大貉小貉也', 1, 'mò'],
+    ['玉与石其同匮兮', 5, 'guì'], ['启匮兮探䇲', 1, 'guì'], ['藏瑉石于金匮兮', 5, 'guì'], ['孝子不匮', 3, 'kuì'],
+    ['瞻彼淇奥', 3, 'yù'], ['日月方奥', 3, 'yù'], ['与其媚于奥', 4, 'ào'], ['经堂入奥', 3, 'ào'],
+    // 蠡 lǐ in names, luǒ in 瘯蠡; 藉 jí in 实亩实藉, jiè for lending and lying crosswise
+    ['昔范蠡不殉会稽之耻', 2, 'lǐ'], ['响穷彭蠡之滨', 3, 'lǐ'], ['曰：“以追蠡。”', 5, 'lǐ'], ['谓其不疾瘯蠡也', 5, 'luǒ'],
+    ['实亩实藉', 3, 'jí'], ['助者，藉也', 3, 'jiè'], ['相与枕藉乎舟中', 3, 'jiè'],
+    // 彷佛 fǎng fú beside 彷徨 páng; 慌忽 and 戃慌 huǎng beside 慌张 huāng; 斁 dù for ruin beside yì for weariness
+    ['存彷佛而不见兮', 1, 'fǎng'], ['存彷佛而不见兮', 2, 'fú'], ['彷徨兮兰宫', 0, 'páng'],
+    ['心淹留兮恫慌忽', 5, 'huǎng'], ['心戃慌其不我与兮', 2, 'huǎng'], ['小家做事慌张', 4, 'huāng'],
+    ['耗斁下土', 1, 'dù'], ['中州耗斁', 3, 'dù'], ['服之无斁', 3, 'yì'], ['庸鼓有斁', 3, 'yì'],
+    // 狸 lí in 狐狸; 瞿 jù for the startled look, qú in 瞿塘
+    ['取彼狐狸', 3, 'lí'], ['狐狸所居', 1, 'lí'],
+    ['狂夫瞿瞿', 2, 'jù'], ['狂夫瞿瞿', 3, 'jù'], ['瞿然曰', 0, 'jù'], ['嫁得瞿塘贾', 2, 'qú'],
+    // 浇 ào for the man, jiāo for pouring; 菀 yù at every place; 贲 bì in 贲然来思, fén in 贲鼓, bēn in 孟贲 and 虎贲
+    ['浇身被服强圉兮', 0, 'ào'], ['惟浇在户', 1, 'ào'], ['昔有过浇杀斟灌', 3, 'ào'], ['试浇桥下水', 1, 'jiāo'],
+    ['有菀者柳', 1, 'yù'], ['志沉菀而莫达', 2, 'yù'], ['捐林薄而菀死', 4, 'yù'],
+    ['贲然来思', 0, 'bì'], ['贲鼓维镛', 0, 'fén'], ['则夫子过孟贲远矣', 5, 'bēn'], ['虎贲三千人', 1, 'bēn'],
+    // 趣 cǒu in 趣马, qū for hastening, qù for delight; 什 shí for ten beside 什么
+    ['蹶维趣马', 2, 'cǒu'], ['趣马师氏', 0, 'cǒu'], ['左右趣之', 2, 'qū'], ['趣中《肆夏》', 0, 'qū'], ['趣途无百里', 0, 'qū'], ['园日涉以成趣', 5, 'qù'],
+    ['其实皆什一也', 3, 'shí'], ['或相什伯', 2, 'shí'], ['小雅·鹿鸣之什》', 6, 'shí'], ['说的是什么道理', 3, 'shén'],
+    // 佗傺 chà beside 佗 tuó; 哕哕 huì; 柞 zé for clearing, zuò for the oak
+    ['怀信佗傺', 2, 'chà'], ['予之佗矣', 2, 'tuó'], ['鸾声哕哕', 2, 'huì'], ['鸾声哕哕', 3, 'huì'],
+    ['载芟载柞', 3, 'zé'], ['析其柞薪', 2, 'zuò'], ['柞棫斯拔', 0, 'zuò'],
+    // 榜 bàng for the oar, péng for beating, bǎng for a board; 黾勉 mǐn; 倘佯 cháng; 娄 lǚ in 娄骄
+    ['齐吴榜以击汰', 2, 'bàng'], ['夜榜响溪石', 1, 'bàng'], ['受榜箠', 1, 'péng'], ['一举首登龙虎榜', 6, 'bǎng'],
+    ['黾勉同心', 0, 'mǐn'], ['填黾塞之内', 1, 'miǎn'], ['且倘佯而泛观', 1, 'cháng'], ['倘能转祸为福', 0, 'tǎng'], ['式居娄骄', 2, 'lǚ'], ['离娄之明', 1, 'lóu'],
+    // 爪 zhǎo and 臭 xiù at every place; 鸧 qiāng for the bells, cāng for the bird
+    ['予王之爪士', 3, 'zhǎo'], ['长爪踞牙', 1, 'zhǎo'], ['臭恶，不食', 0, 'xiù'], ['鼻之于臭也', 3, 'xiù'], ['如恶恶臭', 3, 'xiù'],
+    ['鞗革有鸧', 3, 'qiāng'], ['八鸾鸧鸧', 2, 'qiāng'], ['八鸾鸧鸧', 3, 'qiāng'], ['煎鸿鸧些', 2, 'cāng'],
+    // 亨 pēng for boiling, hēng for going through; 伎伎 qí; 剥 pū in 剥枣, bō elsewhere
+    ['谁能亨鱼', 2, 'pēng'], ['七月亨葵及菽', 2, 'pēng'], ['或剥或亨', 3, 'pēng'], ['采之亨之', 2, 'pēng'], ['阳德方亨', 3, 'hēng'],
+    ['维足伎伎', 2, 'qí'], ['维足伎伎', 3, 'qí'], ['犹众工之各有执伎以食力也', 7, 'jì'],
+    ['八月剥枣', 2, 'pū'], ['或剥或亨', 1, 'bō'], ['是剥是菹', 1, 'bō'],
+    // 摽 biào, 柑 qián in 柑马, 柚 zhóu in 杼柚, 桡 náo for bending
+    ['摽有梅', 0, 'biào'], ['寤辟有摽', 3, 'biào'], ['于卒也，摽使者出诸大门之外', 4, 'biāo'], ['围者柑马而秣之', 2, 'qián'], ['善藏柑', 2, 'gān'],
+    ['杼柚其空', 1, 'zhóu'], ['杂橘柚以为囿兮', 2, 'yòu'], ['师徒桡败', 2, 'náo'], ['栋桡屋坏', 1, 'náo'], ['曾系兰桡', 3, 'ráo'],
+    // 氓 méng, 簿 bù, 荠 jì at every place; 牟 móu except 中牟; 覃 tán, yǎn in 覃耜
+    ['愿受一廛而为氓', 6, 'méng'], ['氓之蚩蚩', 0, 'méng'], ['孔子先簿正祭器', 3, 'bù'], ['其甘如荠', 3, 'jì'],
+    ['贻我来牟', 3, 'móu'], ['侵牟万民', 1, 'móu'], ['佛肸以中牟畔', 4, 'mù'],
+    ['葛之覃兮', 2, 'tán'], ['实覃实𬣙', 1, 'tán'], ['以我覃耜', 2, 'yǎn'],
+    // 莞 guān for the rush mat, guǎn for the pipe, wǎn in 莞尔; 苴 chá for floating and dead grass, jū for hemp seed
+    ['下莞上簟', 1, 'guān'], ['磬莞将将', 1, 'guǎn'], ['夫子莞尔而笑', 2, 'wǎn'], ['如彼栖苴', 3, 'chá'], ['草苴比而不芳', 1, 'chá'], ['九月叔苴', 3, 'jū'],
+    // 菑 zāi for 灾, zī for new fields; 肺肺 pèi beside 肺肝; 腊 xī for drying meat, là for the feast
+    ['安其危而利其菑', 6, 'zāi'], ['无菑无害', 1, 'zāi'], ['呈此菑亩', 2, 'zī'], ['其叶肺肺', 2, 'pèi'], ['其叶肺肺', 3, 'pèi'], ['如见其肺肝然', 3, 'fèi'],
+    ['然得而腊之以为饵', 3, 'xī'], ['岁时伏腊', 3, 'là'], ['虞不腊矣', 2, 'là'],
+    // 闷 mèn, 劲 jìng, 扳 pān, 睆 huǎn at every place; 偲偲 sī beside 美且偲 cāi; 嶷 nì in 克岐克嶷
+    ['中闷瞀之忳忳', 1, 'mèn'], ['良将劲弩守要害之处', 2, 'jìng'], ['往者不可扳援兮', 4, 'pān'], ['有睆其实', 1, 'huǎn'],
+    ['切切偲偲', 2, 'sī'], ['切切偲偲', 3, 'sī'], ['其人美且偲', 4, 'cāi'], ['克岐克嶷', 3, 'nì'], ['九嶷缤兮并迎', 1, 'yí'],
+    // 掺 shǎn in 掺执, shān in 掺掺, càn in 渔阳掺; 祇 zhǐ for 只, qí for the spirits; 絜 xié for measuring
+    ['掺执子之袪兮', 0, 'shǎn'], ['掺掺女手', 0, 'shān'], ['掺掺女手', 1, 'shān'], ['忽然更作渔阳掺', 6, 'càn'],
+    ['祇自尘兮', 0, 'zhǐ'], ['无思百忧，祇自疧兮', 5, 'zhǐ'], ['上下神祇', 3, 'qí'], ['君子有絜矩之道也', 3, 'xié'], ['度长絜大', 2, 'xié'], ['絜尔牛羊', 0, 'jié'],
+    // the Odes: 惔 tán, 愒 qì, 拚 fān in 拚飞 and pàn in the lyrics, 椅 yī, 氐 dǐ beside 氐羌 dī, 濊 huò, 疐 zhì, 痒 yáng
+    ['忧心如惔', 3, 'tán'], ['汔可小愒', 3, 'qì'], ['拚飞维鸟', 0, 'fān'], ['拚今生', 0, 'pàn'], ['椅桐梓漆', 0, 'yī'], ['其桐其椅', 3, 'yī'],
+    ['维周之氐', 3, 'dǐ'], ['自彼氐羌', 2, 'dī'], ['施罛濊濊', 2, 'huò'], ['载疐其尾', 1, 'zhì'], ['癙忧以痒', 3, 'yáng'], ['稼穑卒痒', 3, 'yáng'],
+    // 裯 chóu, 蹲蹲 cún, 軧 qí, 雚 huán, 鞞 bǐng, 饎 chì, 串 guàn, 倭 wēi, 偈 jié, 呱 gū, 哆 chǐ, 妯 chōu, 尨 máng
+    ['抱衾与裯', 3, 'chóu'], ['蹲蹲舞我', 0, 'cún'], ['蹲蹲舞我', 1, 'cún'], ['约軧错衡', 1, 'qí'], ['莆雚是营', 1, 'huán'], ['鞞琫容刀', 0, 'bǐng'], ['吉蠲为饎', 3, 'chì'],
+    ['串夷载路', 0, 'guàn'], ['周道倭迟', 2, 'wēi'], ['匪车偈兮', 2, 'jié'], ['后稷呱矣', 2, 'gū'], ['哆兮侈兮', 0, 'chǐ'], ['忧心且妯', 3, 'chōu'], ['无使尨也吠', 2, 'máng'],
+    // 殿屎 diàn xī; 嶞 duò, 扡 chǐ, 拆 chè (= 坼); 泌 bì in 泌之洋洋, mì for the name 李泌
+    ['民之方殿屎', 3, 'diàn'], ['民之方殿屎', 4, 'xī'], ['嶞山乔岳', 0, 'duò'], ['析薪扡矣', 2, 'chǐ'], ['不拆不副', 1, 'chè'], ['泌之洋洋', 0, 'bì'], ['泌七岁', 0, 'mì'],
+    // the Chu Ci: 枹 fú, 汋约 chuò, 眙 chì beside 盱眙 yí, 臑 ér, 菟 tù, 鄣 zhàng, 靓 jìng, 骀 tái, 崴 wēi, 揳 jiá
+    ['扬枹兮拊鼓', 1, 'fú'], ['外承欢之汋约兮', 4, 'chuò'], ['揽涕而𥩟眙', 4, 'chì'], ['夕次盱眙县', 3, 'yí'], ['臑若芳些', 0, 'ér'], ['而顾菟在腹', 2, 'tù'],
+    ['妒被离而鄣之', 4, 'zhàng'], ['靓杪秋之遥夜兮', 0, 'jìng'], ['策驽骀而取路', 2, 'tái'], ['轸石崴嵬', 2, 'wēi'], ['揳梓瑟些', 0, 'jiá'],
+    // Mencius and the Analects: 慊 qiàn for regret beside qiè for content; 瞑眩 miàn; 哄 hòng; 嘬 chuài; 侗 tóng
+    ['吾何慊乎哉', 2, 'qiàn'], ['行有不慊于心', 3, 'qiè'], ['若药不瞑眩', 3, 'miàn'], ['然后得瞑些', 3, 'mián'], ['邹与鲁哄', 3, 'hòng'], ['蝇蚋姑嘬之', 3, 'chuài'], ['侗而不愿', 0, 'tóng'],
+    // prose and lyrics: 殴 qū for 驱, 泷冈 shuāng, 礛磻 bō beside 磻溪 pán, 象箾 shuò beside 韶箾 xiāo, 臊 sāo, 队 zhuì for 坠
+    ['或殴之以法令', 1, 'qū'], ['卜吉于泷冈', 3, 'shuāng'], ['被礛磻', 2, 'bō'], ['磻溪伊尹', 0, 'pán'], ['见舞《象箾》', 4, 'shuò'], ['见舞《韶箾》', 4, 'xiāo'], ['腥臊并御', 1, 'sāo'],
+    ['霜露所队', 3, 'zhuì'], ['遨头小簇行春队', 6, 'duì'], ['豁然开朗', 0, 'huò'], ['头童齿豁', 3, 'huō'], ['夜半不嗛', 3, 'qiè'], ['婉娩流年', 1, 'wǎn'],
+    ['拌分钿', 0, 'pān'], ['在灯前攲枕', 3, 'qī'], ['鹍鸡啁哳而悲鸣', 2, 'zhāo'], ['匪车嘌兮', 2, 'piāo'], ['随劄记', 1, 'zhá'],
+  ];
+  for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
+});
