@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import * as pinyinLibrary from 'pinyin-pro';
 import { siteDir, siteSource } from './site_fixture.mjs';
-import { parseReadings, parseRules, readData, readCourseLines, readConfirmedDefaults, staleEntries, DEFAULTS_FILE } from '../../site/pinyin/build_readings.mjs';
+import { parseReadings, parseRules, readData, readCourseLines, readConfirmedDefaults, staleEntries, unlistedReadings, DEFAULTS_FILE } from '../../site/pinyin/build_readings.mjs';
 import { review, groupOccurrences, summaryLine } from '../../tools/review_readings.mjs';
 import { createReadingsEngine, toneNumbered } from '../../site/pinyin/runtime/readings-engine.js';
 import { PhraseIndex } from '../../site/search/runtime/phrase-index.js';
@@ -371,6 +371,36 @@ test('the review tool: every polyphone of the passages decided, grouped by chara
   assert.ok(you.groups.some((g) => g.by === 'confirmed' && g.reading === 'yǒu'));
 });
 
+test('a character the pinyin library cannot read takes the Unicode Han database reading, a rule still over it', () => {
+  // 𫛣 has no reading of its own there, its Traditional form 鴥 has yù; 𫚈 has its own xù;
+  // 𪩷 has none at all; the library reads 彼, 学 and 风 itself.
+  assert.deepEqual(unlistedReadings([{ text: '𫛣彼晨风，学𫚈𫛣。' }, { text: '檀车𪩷𪩷' }]), { 𫛣: 'yù', 𫚈: 'xù' });
+  const engine = createReadingsEngine(pinyinLibrary, {
+    phrases: {},
+    rules: [{ id: 'a', char: '𫗦', reading: 'bū', before: '', after: '' }],
+    unlisted: { 𫛣: 'yù', 𫗦: 'bù' },
+  });
+  const cases = [
+    ['𫛣彼飞隼', ['yù', 'bǐ', 'fēi', 'sǔn'], ['default', 'default', 'default', 'default']],
+    // A rule on a character of two code units applies at each place and the search ends.
+    ['徒𫗦啜，𫗦其糟', ['tú', 'bū', 'chuò', null, 'bū', 'qí', 'zāo'], ['default', 'rule', 'default', null, 'rule', 'default', 'default']],
+    ['𪩷', [null], [null]],
+  ];
+  for (const [text, readings, kinds] of cases) {
+    const got = engine.readingsOf(text);
+    assert.deepEqual(got.map((e) => e.reading), readings, text);
+    assert.deepEqual(got.map((e) => e.why && e.why.kind), kinds, text);
+  }
+  // Over the whole course no Han character is left without a reading.
+  const contentDir = join(siteSource, 'content');
+  const course = createReadingsEngine(pinyinLibrary, readData(contentDir));
+  const unread = new Set();
+  for (const line of readCourseLines(contentDir)) {
+    for (const e of course.readingsOf(line.text)) if (/\p{Script=Han}/u.test(e.text) && !e.reading) unread.add(e.text);
+  }
+  assert.deepEqual([...unread], []);
+});
+
 test('the course rules, places flagged by the glossary review: where each applies and where it must not', () => {
   const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
   const cases = [
@@ -394,7 +424,7 @@ test('the course rules, places flagged by the glossary review: where each applie
     ['秋阳以暴之', 3, 'pù'], ['暴之于民而民受之', 0, 'pù'], ['不敢暴露', 2, 'pù'], ['暴其民甚', 0, 'bào'], ['终风且暴', 3, 'bào'],
     ['厌厌夜饮', 0, 'yān'], ['厌厌夜饮', 1, 'yān'], ['学而不厌', 3, 'yàn'],
     ['民之方殿屎', 4, 'xī'],
+    ['𫍙𫍙之声音颜色', 0, 'yí'], ['𫍙𫍙之声音颜色', 1, 'yí'], ['或𫍙谩而不疑', 1, 'dàn'], ['徒𫗦啜也', 1, 'bū'], ['何不𫗦其糟而歠其醨', 2, 'bū'], ['索胡绳之𫄥𫄥', 4, 'xǐ'], ['索胡绳之𫄥𫄥', 5, 'xǐ'], ['绋𫄥维之', 1, 'lí'], ['𫛣彼晨风', 0, 'yù'], ['䯄骊是骖', 0, 'guā'], ['其鱼鲂𫚈', 3, 'xù'], ['檀车𪩷𪩷', 2, 'chǎn'], ['羿焉𪪼日？', 2, 'bì'], ['揽涕而𥩟眙', 3, 'zhù'], ['有观溺于水而𦶟于火者', 6, 'ruò'],
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, `${text} ${at}`);
 });
-
