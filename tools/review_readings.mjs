@@ -54,7 +54,7 @@ function confirmedAt(confirmed, text, unitIndex, reading) {
       const at = m.index + m[1].length;
       if (at === unitIndex) return entry;
       if (at > unitIndex) break;
-      entry.pattern.lastIndex = at + 1;
+      entry.pattern.lastIndex = at + entry.char.length;
     }
   }
   return null;

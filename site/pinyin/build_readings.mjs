@@ -1,5 +1,6 @@
 // Writes the classical readings for the page's reading engine into the built site:
-//   <site>/pinyin/readings.json        { phrases: { phrase: "syllables" }, rules: [...] }
+//   <site>/pinyin/readings.json        { phrases: { phrase: "syllables" }, rules: [...],
+//                                        unlisted: { character: "syllable" } }
 //   <site>/pinyin/readings-engine.js   the engine (runtime/), a page module
 // from the content folder's classical-readings.tsv (phrases) and
 // classical-reading-rules.tsv (a character in a context). The build stops on an entry
@@ -11,6 +12,7 @@
 import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import * as pinyinLibrary from 'pinyin-pro';
 import { writeIfChanged } from '../build_tools/write_if_changed.mjs';
 import { loadUnihanReadings } from './unihan.mjs';
 
@@ -128,7 +130,28 @@ export function readData(contentDir) {
   return {
     phrases: readReadings(contentDir),
     rules: existsSync(rulesPath) ? parseRules(readFileSync(rulesPath, 'utf8')) : [],
+    unlisted: unlistedReadings(readCourseLines(contentDir)),
   };
+}
+
+// The course's Han characters that the pinyin library cannot read at all (newer
+// Simplified forms such as 𫛣 for 鴥, 䯄 for 騧), each with the usual reading the
+// Unicode Han database gives it or its Traditional form. Without one the page shows
+// no ruby there and the voice skips the character; a phrase or a rule still holds over it.
+export function unlistedReadings(lines, unihan = loadUnihanReadings(), library = pinyinLibrary) {
+  const unlisted = {};
+  const seen = new Set();
+  for (const { text } of lines) {
+    for (const ch of text) {
+      if (seen.has(ch) || !HAN.test(ch)) continue;
+      seen.add(ch);
+      const [read] = library.pinyin(ch, { type: 'array', toneSandhi: false });
+      if (read && !HAN.test(read)) continue;
+      const usual = unihan.usualReadingOf(ch);
+      if (usual) unlisted[ch] = usual;
+    }
+  }
+  return unlisted;
 }
 
 // Every line of text the course shows: volume and lesson titles, day headings and

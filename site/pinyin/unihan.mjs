@@ -19,14 +19,33 @@ function readDataFile(name) {
 
 const charOf = (code) => String.fromCodePoint(parseInt(code.slice(2), 16));
 
-// Map from character to the Set of its tone-marked readings.
+// Fields in the order a character's usual reading is taken from: kMandarin gives the
+// customary reading first, the dictionaries' fields stand in where it is missing.
+const USUAL_ORDER = ['kMandarin', 'kTGHZ2013', 'kXHC1983', 'kHanyuPinyin', 'kHanyuPinlu'];
+
+let loaded = null;
+
+// Map from character to the Set of its tone-marked readings, and its usual reading.
+// Loaded once: the build and the tools ask for it several times.
 export function loadUnihanReadings() {
+  if (!loaded) loaded = load();
+  return loaded;
+}
+
+function load() {
   const own = new Map();
+  const usual = new Map();
   for (const line of readDataFile('Unihan_Readings').split('\n')) {
     const [code, field, value] = line.split('\t');
     if (!value || !READING_FIELDS.has(field)) continue;
     const ch = charOf(code);
     if (!own.has(ch)) own.set(ch, new Set());
+    const rank = USUAL_ORDER.indexOf(field);
+    if (rank >= 0 && (!usual.has(ch) || usual.get(ch).rank > rank)) {
+      const first = value.split(' ')[0];
+      const reading = (first.includes(':') ? first.slice(first.indexOf(':') + 1) : first.replace(/\(\d+\)$/, '')).split(',')[0];
+      if (reading) usual.set(ch, { rank, reading: reading.normalize('NFC') });
+    }
     // "10568.020:xié,yè", "1275.020:xié 1349.020:yè", "lè(283) yuè(54)", "yè"
     for (const part of value.split(' ')) {
       const readings = part.includes(':') ? part.slice(part.indexOf(':') + 1) : part.replace(/\(\d+\)$/, '');
@@ -43,6 +62,13 @@ export function loadUnihanReadings() {
       const all = new Set(own.get(ch) || []);
       for (const t of traditional.get(ch) || []) for (const r of own.get(t) || []) all.add(r);
       return all;
+    },
+    // The reading a character is read by when nothing says otherwise: its own usual
+    // reading, else its Traditional form's (𫛣 has none of its own; 鴥 has yù).
+    usualReadingOf(ch) {
+      if (usual.has(ch)) return usual.get(ch).reading;
+      for (const t of traditional.get(ch) || []) if (usual.has(t)) return usual.get(t).reading;
+      return null;
     },
   };
 }

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import * as pinyinLibrary from 'pinyin-pro';
 import { siteDir, siteSource } from './site_fixture.mjs';
-import { parseReadings, parseRules, readData, readCourseLines, readConfirmedDefaults, staleEntries, DEFAULTS_FILE } from '../../site/pinyin/build_readings.mjs';
+import { parseReadings, parseRules, readData, readCourseLines, readConfirmedDefaults, staleEntries, unlistedReadings, DEFAULTS_FILE } from '../../site/pinyin/build_readings.mjs';
 import { review, groupOccurrences, summaryLine } from '../../tools/review_readings.mjs';
 import { createReadingsEngine, toneNumbered } from '../../site/pinyin/runtime/readings-engine.js';
 import { PhraseIndex } from '../../site/search/runtime/phrase-index.js';
@@ -321,7 +321,7 @@ test('the course rules: where each applies and where it must not', () => {
 });
 
 // The share of a hand-made sample of places over all fifteen volumes that shows the
-// classical reading; the second part was drawn at random before the rules were written.
+// classical reading; the second set was drawn at random before the rules were written.
 test('a sample of places over the fifteen volumes is read the classical way', (t) => {
   const contentDir = join(siteSource, 'content');
   const engine = createReadingsEngine(pinyinLibrary, readData(contentDir));
@@ -458,4 +458,51 @@ test('the course rules, rarer places flagged by the glossary review: where each 
     ['拌分钿', 0, 'pān'], ['在灯前攲枕', 3, 'qī'], ['鹍鸡啁哳而悲鸣', 2, 'zhāo'], ['匪车嘌兮', 2, 'piāo'], ['随劄记', 1, 'zhá'],
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
+});
+
+test('a character the pinyin library cannot read takes the Unicode Han database reading, a rule still over it', () => {
+  // 𫛣 has no reading of its own there, its Traditional form 鴥 has yù; 𫚈 has its own xù;
+  // 𪩷 has none at all; the library reads 彼, 学 and 风 itself.
+  assert.deepEqual(unlistedReadings([{ text: '𫛣彼晨风，学𫚈𫛣。' }, { text: '檀车𪩷𪩷' }]), { 𫛣: 'yù', 𫚈: 'xù' });
+  const engine = createReadingsEngine(pinyinLibrary, {
+    phrases: {},
+    rules: [{ id: 'a', char: '𫗦', reading: 'bū', before: '', after: '' }],
+    unlisted: { 𫛣: 'yù', 𫗦: 'bù' },
+  });
+  const cases = [
+    ['𫛣彼飞隼', ['yù', 'bǐ', 'fēi', 'sǔn'], ['default', 'default', 'default', 'default']],
+    // A rule on a character of two code units applies at each place and the search ends.
+    ['徒𫗦啜，𫗦其糟', ['tú', 'bū', 'chuò', null, 'bū', 'qí', 'zāo'], ['default', 'rule', 'default', null, 'rule', 'default', 'default']],
+    ['𪩷', [null], [null]],
+  ];
+  for (const [text, readings, kinds] of cases) {
+    const got = engine.readingsOf(text);
+    assert.deepEqual(got.map((e) => e.reading), readings, text);
+    assert.deepEqual(got.map((e) => e.why && e.why.kind), kinds, text);
+  }
+  // Over the whole course no Han character is left without a reading.
+  const contentDir = join(siteSource, 'content');
+  const course = createReadingsEngine(pinyinLibrary, readData(contentDir));
+  const unread = new Set();
+  for (const line of readCourseLines(contentDir)) {
+    for (const e of course.readingsOf(line.text)) if (/\p{Script=Han}/u.test(e.text) && !e.reading) unread.add(e.text);
+  }
+  assert.deepEqual([...unread], []);
+});
+
+test('the course rules, places flagged by the glossary review: where each applies and where it must not', () => {
+  const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
+  const cases = [
+    // [text, character index, reading]
+    ['盖征招角招是也', 1, 'zhǐ'], ['盖征招角招是也', 2, 'sháo'], ['盖征招角招是也', 4, 'sháo'], ['弹角而角动', 1, 'jué'], ['非亲角材而臣之也', 2, 'jué'], ['招虞人以旌', 0, 'zhāo'], ['第六天：招魂', 4, 'zhāo'], ['东面而征，西夷怨', 3, 'zhēng'],
+    ['时日害丧？', 2, 'hé'], ['害浣害否', 0, 'hé'], ['斯害也已', 1, 'hài'],
+    ['季氏使闵子骞为费宰', 7, 'bì'], ['公山弗扰以费畔', 5, 'bì'], ['今夫颛臾固而近于费', 8, 'bì'], ['费惠公曰', 0, 'bì'], ['君子惠而不费', 5, 'fèi'], ['侍郎郭攸之、费祎', 6, 'fèi'],
+    ['秋阳以暴之', 3, 'pù'], ['暴之于民而民受之', 0, 'pù'], ['不敢暴露', 2, 'pù'], ['暴其民甚', 0, 'bào'], ['终风且暴', 3, 'bào'],
+    ['厌厌夜饮', 0, 'yān'], ['厌厌夜饮', 1, 'yān'], ['学而不厌', 3, 'yàn'],
+    ['民之方殿屎', 4, 'xī'],
+    ['𫍙𫍙之声音颜色', 0, 'yí'], ['𫍙𫍙之声音颜色', 1, 'yí'], ['或𫍙谩而不疑', 1, 'dàn'], ['徒𫗦啜也', 1, 'bū'], ['何不𫗦其糟而歠其醨', 2, 'bū'], ['索胡绳之𫄥𫄥', 4, 'xǐ'], ['索胡绳之𫄥𫄥', 5, 'xǐ'], ['绋𫄥维之', 1, 'lí'], ['𫛣彼晨风', 0, 'yù'], ['䯄骊是骖', 0, 'guā'], ['其鱼鲂𫚈', 3, 'xù'], ['檀车𪩷𪩷', 2, 'chǎn'], ['羿焉𪪼日？', 2, 'bì'], ['揽涕而𥩟眙', 3, 'zhù'], ['有观溺于水而𦶟于火者', 6, 'ruò'],
+    ['溪谷崭岩兮水曾波', 2, 'chán'], ['崭然见头角', 0, 'zhǎn'], ['有捄棘匕', 1, 'qiú'], ['捄之陾陾', 0, 'jū'], ['身服义而未沫', 5, 'mèi'], ['口角流沫右手胝', 3, 'mò'], ['霜皮溜雨四十围', 2, 'liù'], ['酒涵花影红光溜', 6, 'liū'], ['轻煖不足于体与', 1, 'nuǎn'], ['磨而不磷', 3, 'lìn'], ['钉头磷磷', 2, 'lín'], ['六月莎鸡振羽', 2, 'suō'], ['裸将于京', 0, 'guàn'], ['虽袒裼裸裎于我侧', 3, 'luǒ'], ['顷筐塈之', 2, 'xì'], ['或舂或揄', 3, 'yóu'], ['揄扬涤荡', 0, 'yú'], ['小帖金泥', 1, 'tiě'], ['安置妥帖平不颇', 3, 'tiē'], ['迸诸四夷', 0, 'bǐng'], ['银瓶乍破水浆迸', 6, 'bèng'], ['蛜蚗兮噍噍', 3, 'jiāo'], ['瓜瓞唪唪', 2, 'běng'], ['鯈忽焉在？', 0, 'shū'], ['将悉敝赋以待于鯈', 7, 'tiáo'],
+    ['销愁斗几千', 2, 'dǒu'], ['戒之在斗', 3, 'dòu'], ['心淹留兮恫慌忽', 4, 'tōng'], ['六月莎鸡振羽', 2, 'suō'], ['弹角而角动', 1, 'jué'], ['非亲角材而臣之也', 2, 'jué'], ['犁牛之子骍且角', 6, 'jiǎo'],
+  ];
+  for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, `${text} ${at}`);
 });

@@ -6,7 +6,8 @@
 // the build and the review tool with the same library from node_modules.
 //
 // data: { phrases: { phrase: "du1 yin1 ..." as tone-marked syllables joined by spaces },
-//         rules: [{ id, char, reading, before, after }] } (see build_readings.mjs)
+//         rules: [{ id, char, reading, before, after }],
+//         unlisted: { character: reading } for characters the library cannot read } (see build_readings.mjs)
 
 const HAN = /\p{Script=Han}/u;
 const TONE_MARKS = {
@@ -89,12 +90,18 @@ export function createReadingsEngine(library, data) {
   for (const list of phrases.values()) list.sort((a, b) => b.chars.length - a.chars.length);
   const rules = (data.rules || []).map(compileRule);
   const ruleChars = new Set(rules.map((r) => r.char));
+  const unlisted = data.unlisted || {};
 
   // The modern defaults, one per character of `chars` (the library counts by code point
   // too). Dictionary tones: a recited classical text is marked without tone sandhi.
+  // A character the library cannot read takes the Unicode Han database's reading.
   function defaults(text, chars) {
     const items = library.pinyin(text, { type: 'array', toneSandhi: false });
-    return chars.map((ch, i) => (HAN.test(ch) && items[i] && !HAN.test(items[i]) ? items[i] : null));
+    return chars.map((ch, i) => {
+      if (!HAN.test(ch)) return null;
+      if (items[i] && !HAN.test(items[i])) return items[i];
+      return unlisted[ch] || null;
+    });
   }
 
   // Code unit offsets -> character index, for rule matches.
@@ -127,7 +134,9 @@ export function createReadingsEngine(library, data) {
             readings[i] = rule.reading;
             why[i] = { kind: 'rule', rule: rule.id };
           }
-          rule.pattern.lastIndex = m.index + m[1].length + 1;
+          // Past the whole character: a rule may name one outside the Basic Plane (𫗦),
+          // two code units that a search from its second one would find again.
+          rule.pattern.lastIndex = m.index + m[1].length + rule.char.length;
         }
       }
     }

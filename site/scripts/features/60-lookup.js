@@ -309,7 +309,7 @@
       var found = m.index + m[1].length;
       if (found === at) return true;
       if (found > at) return false;
-      pattern.lastIndex = found + 1;
+      pattern.lastIndex = found + (text.codePointAt(found) > 0xffff ? 2 : 1);
     }
     return false;
   }
