@@ -459,3 +459,18 @@ test('the course rules, rarer places flagged by the glossary review: where each 
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
 });
+
+// Places the glossary's review found read wrongly, with places of the same characters
+// that keep the other reading.
+test('the course rules, more places flagged by the glossary review: where each applies and where it must not', () => {
+  const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
+  const cases = [
+    // [text, character index, reading]
+    ['琵琶声停欲语迟', 1, 'pá'], ['犹抱琵琶半遮面', 3, 'pá'],
+    ['气息奄奄', 2, 'yǎn'], ['气息奄奄', 3, 'yǎn'], ['奄有四方', 0, 'yǎn'],
+    ['抵掌而谈', 0, 'zhǐ'], ['家书抵万金', 2, 'dǐ'], ['大抵贤圣发愤之所为作', 1, 'dǐ'],
+    ['蜂蛾微命', 1, 'yǐ'], ['淡扫蛾眉朝至尊', 2, 'é'],
+    ['聊仿佯而逍遥兮', 1, 'páng'], ['仿佛若有光', 0, 'fǎng'],
+  ];
+  for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
+});
