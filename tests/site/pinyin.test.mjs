@@ -505,4 +505,32 @@ test('the course rules, places flagged by the glossary review: where each applie
     ['销愁斗几千', 2, 'dǒu'], ['戒之在斗', 3, 'dòu'], ['心淹留兮恫慌忽', 4, 'tōng'], ['六月莎鸡振羽', 2, 'suō'], ['弹角而角动', 1, 'jué'], ['非亲角材而臣之也', 2, 'jué'], ['犁牛之子骍且角', 6, 'jiǎo'],
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, `${text} ${at}`);
+// Places the glossary's review found read wrongly, with places of the same characters
+// that keep the other reading.
+});
+
+test('the course rules, more places flagged by the glossary review: where each applies and where it must not', () => {
+  const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
+  const cases = [
+    // [text, character index, reading]
+    ['琵琶声停欲语迟', 1, 'pá'], ['犹抱琵琶半遮面', 3, 'pá'],
+    ['气息奄奄', 2, 'yǎn'], ['气息奄奄', 3, 'yǎn'], ['奄有四方', 0, 'yǎn'],
+    ['抵掌而谈', 0, 'zhǐ'], ['家书抵万金', 2, 'dǐ'], ['大抵贤圣发愤之所为作', 1, 'dǐ'],
+    ['蜂蛾微命', 1, 'yǐ'], ['淡扫蛾眉朝至尊', 2, 'é'],
+    ['聊仿佯而逍遥兮', 1, 'páng'], ['仿佛若有光', 0, 'fǎng'],
+    ['挚、咎繇而能调', 2, 'gāo'], ['其在唐、虞，咎陶、禹', 6, 'gāo'], ['自咎、夔至房、魏', 1, 'gāo'], ['既往不咎', 3, 'jiù'], ['晁无咎', 2, 'jiù'],
+    ['高宗谅阴', 2, 'liáng'], ['高宗谅阴', 3, 'ān'], ['友直、友谅', 4, 'liàng'], ['相其阴阳', 2, 'yīn'],
+    ['鲁人猎较', 3, 'jué'], ['猗重较兮', 2, 'jué'], ['此其大较也', 3, 'jiào'], ['莫把真心空计较', 6, 'jiào'],
+    ['止或尼之', 2, 'nì'], ['教尼不行', 1, 'nì'], ['仲尼焉学', 1, 'ní'],
+    ['胜殷遏刘，耆定尔功', 5, 'zhǐ'], ['俾尔耆而艾', 2, 'qí'], ['乃属其耆老而告之曰', 3, 'qí'],
+    ['我心苑结', 2, 'yùn'], ['蒙伐有苑', 3, 'yuàn'], ['长乐宫连上苑春', 5, 'yuàn'],
+    ['北流活活', 2, 'guō'], ['北流活活', 3, 'guō'], ['不我活兮', 2, 'huó'],
+    ['厘尔女士', 0, 'lài'], ['厘尔圭瓒', 0, 'lài'], ['魏安厘王使将军晋鄙救赵', 2, 'xī'], ['王厘尔成', 1, 'lí'], ['失之毫厘', 3, 'lí'],
+    ['《小弁》，小人之诗也', 2, 'pán'], ['弁彼鸴斯', 0, 'pán'], ['会弁如星', 1, 'biàn'], ['侧弁之俄', 1, 'biàn'],
+    ['敦弓既句', 3, 'gōu'], ['吾将过乎句芒', 4, 'gōu'], ['公伐邾，取须句。', 6, 'qú'], ['向来吟秀句', 4, 'jù'],
+    ['乘马在厩，摧之秣之', 5, 'cuò'], ['秣之摧之', 2, 'cuò'], ['室人交遍摧我', 4, 'cuī'],
+    ['舒而脱脱兮', 2, 'tuì'], ['舒而脱脱兮', 3, 'tuì'], ['不脱蓑衣卧月明', 1, 'tuō'],
+    ['和乐且湛', 3, 'dān'], ['或湛乐饮酒', 1, 'dān'], ['子孙其湛。其湛曰乐', 3, 'dān'], ['子孙其湛。其湛曰乐', 6, 'dān'], ['荒湛于酒', 1, 'dān'], ['荆轲湛七族', 2, 'chén'], ['湛湛露斯', 0, 'zhàn'], ['湛湛露斯', 1, 'zhàn'],
+  ];
+  for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
 });
