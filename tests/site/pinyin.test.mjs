@@ -534,6 +534,7 @@ test('the course rules, review of the less frequent characters: where each appli
     ['行人彭彭', 2, 'bāng'], ['行人彭彭', 3, 'bāng'], ['窃比于我老彭', 5, 'péng'], ['夫子之病革矣', 4, 'jí'], ['衽金革', 2, 'gé'],
     ['左挟弹，右摄丸', 2, 'dàn'], ['新沐者必弹冠', 4, 'tán'], ['唐虞禅', 2, 'shàn'], ['非刘禅之庸', 2, 'shàn'], ['曲径通幽处，禅房花木深', 6, 'chán'],
     ['孔填不宁', 1, 'chén'], ['填然鼓之', 0, 'tián'],
+    ['侵镐及方，至于泾阳。织文鸟章', 10, 'zhì'], ['许子必织布而后衣乎', 3, 'zhī'],
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, `${text} ${at}`);
 });
