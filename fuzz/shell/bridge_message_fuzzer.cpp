@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!call->arguments.is_object()) std::abort();
   // What goes back to the page is always JSON text the page can read, and reads as what
   // was sent (lone surrogates included, which only the protected form lets us parse here).
-  const std::string back = restore_lone_surrogates(to_json_text(call->arguments));
+  // to_json_text restores the protected pairs itself: restoring again would turn a marker
+  // the page sent, followed by a private-use character, into a lone surrogate.
+  const std::string back = to_json_text(call->arguments);
   const json again = json::parse(protect_lone_surrogates(back), nullptr, /*allow_exceptions=*/false);
   if (again.is_discarded() || again != call->arguments) std::abort();
 
