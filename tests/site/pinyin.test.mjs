@@ -99,6 +99,12 @@ test('the build refuses a stale entry and a reading no dictionary records', () =
   // A reading the dictionaries lack stands on a commentary's own sound gloss, and only there.
   const glossed = buildReadings({ ...good, rules: '【曾】子\tzèng\t朱熹《论语集注·学而》：“曾，音赠。”\n' });
   assert.equal(glossed.status, 0, glossed.stderr);
+  // A miscopied character is read as the received text has it, when the source names it.
+  for (const tables of [{ ...good, phrases: '不亦说乎\tbù yì xuè hū\t某书：通行本作“血”\n' },
+    { ...good, rules: '【曾】子\tzèng\t某书：通行本作“赠”\n' }]) {
+    const received = buildReadings(tables);
+    assert.equal(received.status, 0, received.stderr);
+  }
   const refused = [
     [{ ...good, phrases: '不亦乐乎\tbù yì lè hū\t某书\n' }, /"不亦乐乎" no longer occurs in the course/],
     [{ ...good, rules: '【曾】孙\tzēng\t某书\n' }, /"【曾】孙" no longer matches the course/],
@@ -106,6 +112,9 @@ test('the build refuses a stale entry and a reading no dictionary records', () =
     [{ ...good, rules: '【曾】子\tzèng\t某书\n' }, /曾 zèng is not a recorded reading/],
     [{ ...good, rules: '【曾】子\tzèng\t《现代汉语词典》曾，音赠\n' }, /曾 zèng is not a recorded reading/],
     [{ ...good, rules: '【曾】子\tzèng\t朱熹《论语集注·学而》：曾，姓也\n' }, /曾 zèng is not a recorded reading/],
+    [{ ...good, rules: '【曾】子\tzèng\t某书：通行本作“争”\n' }, /曾 zèng is not a recorded reading/],
+    [{ ...good, phrases: '不亦说乎\tbù yì xuè hū\t某书：说读如“血”\n' }, /说 xuè is not a recorded reading/],
+    [{ ...good, phrases: '不亦说乎\tbù yì xuè hū\t朱熹《论语集注》：“说，音血。”\n' }, /说 xuè is not a recorded reading/],
   ];
   for (const [tables, message] of refused) {
     const run = buildReadings(tables);
@@ -369,4 +378,33 @@ test('the review tool: every polyphone of the passages decided, grouped by chara
   const you = groups.find((g) => g.char === '有');
   assert.equal(you.count, occurrences.filter((o) => o.char === '有').length);
   assert.ok(you.groups.some((g) => g.by === 'confirmed' && g.reading === 'yǒu'));
+});
+
+test('the course rules, rarest places flagged by the glossary review: where each applies and where it must not', () => {
+  const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
+  const cases = [
+    // [text, character index, reading]
+    ['南山有枸，北山有楰', 3, 'jǔ'], ['枸杞', 0, 'gǒu'],
+    ['瞻彼旱麓，榛楛济济', 6, 'hù'], ['器不楛', 2, 'kǔ'],
+    ['筑城伊淢，作丰伊匹', 3, 'xù'],
+    ['瞻彼淇澳，菉竹猗猗', 3, 'yù'], ['澳门', 0, 'ào'],
+    ['如何新畲？', 3, 'yú'], ['畲族', 0, 'shē'],
+    ['上帝板板，下民卒瘅', 8, 'dàn'], ['瘅疟', 0, 'dān'],
+    ['天方荐瘥，丧乱弘多', 3, 'cuó'], ['病瘥', 1, 'chài'],
+    ['出宿于泲，饮饯于祢', 8, 'nǐ'], ['祢衡', 0, 'mí'],
+    ['龙旗十乘，大糦是承', 6, 'chì'],
+    ['有腼面目，视人罔极', 1, 'tiǎn'], ['腼腆', 0, 'miǎn'],
+    ['我征徂西，至于艽野', 7, 'qiú'], ['秦艽', 1, 'jiāo'],
+    ['思乐泮水，薄采其茆', 8, 'mǎo'], ['茆屋', 0, 'máo'],
+    ['伐木许许，酾酒有藇！', 8, 'xù'],
+    ['领如蝤蛴，齿如瓠犀', 2, 'qiú'], ['蝤蛑', 0, 'yóu'],
+    ['去其螟螣，及其蟊贼', 3, 'tè'], ['螣蛇', 0, 'téng'],
+    ['蒙彼绉𫄨，是绁袢也', 7, 'fán'], ['袷袢', 1, 'pàn'],
+    ['四国有王，郇伯劳之', 5, 'xún'],
+    ['进厥虎臣，阚如虓虎', 5, 'hǎn'], ['阚泽', 0, 'kàn'],
+    ['燕燕于飞，颉之颃之', 5, 'xié'], ['仓颉', 1, 'jié'],
+    ['盗言孔甘，乱是用餤', 8, 'tán'],
+    ['俴驷孔群，厹矛鋈𬭚', 8, 'duì'],
+  ];
+  for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
 });
