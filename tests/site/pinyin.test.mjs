@@ -439,6 +439,10 @@ test('the course rules, rarest places flagged by the glossary review: where each
     ['蠃秦氏，始兼并', 0, 'yíng'], ['螟蛉有子，蜾蠃负之', 6, 'luǒ'],
     ['《关睢》，乐而不淫', 2, 'jū'], ['暴戾恣睢', 3, 'suī'], ['是睢朝家教学之意', 1, 'wéi'],
     ['祸褔无不自己求之者', 1, 'fú'], ['以褔可喜而祸可悲也', 1, 'fú'],
+    ['楚武王侵随，使䓕章求成焉', 7, 'wěi'],
+    ['老夫灌灌，小子𫏋𫏋', 7, 'jué'], ['老夫灌灌，小子𫏋𫏋', 8, 'jué'], ['其马𫏋𫏋。其马𫏋𫏋', 2, 'jué'], ['其马𫏋𫏋。其马𫏋𫏋', 8, 'jué'],
+    ['羸縢履𫏋，负书担橐', 3, 'juē'],
+    ['凤亦不贪𫗪而妄食', 4, 'wèi'],
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
 });

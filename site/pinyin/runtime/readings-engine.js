@@ -127,7 +127,9 @@ export function createReadingsEngine(library, data) {
             readings[i] = rule.reading;
             why[i] = { kind: 'rule', rule: rule.id };
           }
-          rule.pattern.lastIndex = m.index + m[1].length + 1;
+          // Past the whole character: a rule may name one outside the Basic Plane (𫗦),
+          // two code units that a search from its second one would find again.
+          rule.pattern.lastIndex = m.index + m[1].length + rule.char.length;
         }
       }
     }
