@@ -207,19 +207,27 @@ const COMMENTARY = /^(?:朱熹|赵岐|郑玄|何晏|杜预|王逸|孔颖达|陆�
 const SOUND_GLOSS = /音.|.{2}[反切]/u;
 export const commentaryGlossesSound = (source) => COMMENTARY.test(source || '') && SOUND_GLOSS.test(source);
 
+// The characters a source says the received text has where the course's text is miscopied
+// (醘妻 for 艳妻: “通行本作“艳””): the place is read as the received character is.
+const RECEIVED = /通行本作“(\p{Script=Han})”/gu;
+export const receivedCharacters = (source) => [...(source || '').matchAll(RECEIVED)].map((m) => m[1]);
+
 // Readings that no dictionary records for their character, as messages. A rule whose
-// source is a commentary's sound gloss stands on that gloss.
-export function unattestedReadings(data, unihan, confirmed = [], ruleSourceOf = new Map()) {
+// source is a commentary's sound gloss stands on that gloss; an entry whose source names
+// the received text's character stands on that character's readings.
+export function unattestedReadings(data, unihan, confirmed = [], ruleSourceOf = new Map(), phraseSourceOf = new Map()) {
   const wrong = [];
-  const check = (ch, reading, where, source) => {
+  const check = (ch, reading, where, source, glossCounts = true) => {
     if (!HAN.test(ch)) return;
     const known = unihan.readingsOf(ch);
-    if (known.has(reading.normalize('NFC')) || commentaryGlossesSound(source)) return;
+    const r = reading.normalize('NFC');
+    if (known.has(r) || (glossCounts && commentaryGlossesSound(source))) return;
+    if (receivedCharacters(source).some((c) => unihan.readingsOf(c).has(r))) return;
     wrong.push(`${where}: ${ch} ${reading} is not a recorded reading (${[...known].join(' ') || 'none'})`);
   };
   for (const [phrase, reading] of Object.entries(data.phrases)) {
     const syllables = reading.split(' ');
-    [...phrase].forEach((ch, i) => check(ch, syllables[i], `${READINGS_FILE} "${phrase}"`));
+    [...phrase].forEach((ch, i) => check(ch, syllables[i], `${READINGS_FILE} "${phrase}"`, phraseSourceOf.get(phrase), false));
   }
   for (const rule of data.rules) check(rule.char, rule.reading, `${RULES_FILE} "${rule.id}"`, ruleSourceOf.get(rule.id));
   for (const rule of confirmed) check(rule.char, rule.reading, `${DEFAULTS_FILE} "${rule.id}"`);
@@ -237,7 +245,7 @@ function main() {
     data = readData(contentDir);
     const confirmed = readConfirmedDefaults(contentDir);
     const problems = [...staleEntries(data, readCourseLines(contentDir), confirmed),
-      ...unattestedReadings(data, loadUnihanReadings(), confirmed, ruleSources(contentDir))];
+      ...unattestedReadings(data, loadUnihanReadings(), confirmed, ruleSources(contentDir), phraseSources(contentDir))];
     if (problems.length) throw new Error(problems.join('\n'));
   } catch (e) {
     console.error(`build_readings.mjs: ${e.message}`);

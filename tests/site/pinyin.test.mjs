@@ -99,6 +99,12 @@ test('the build refuses a stale entry and a reading no dictionary records', () =
   // A reading the dictionaries lack stands on a commentary's own sound gloss, and only there.
   const glossed = buildReadings({ ...good, rules: '【曾】子\tzèng\t朱熹《论语集注·学而》：“曾，音赠。”\n' });
   assert.equal(glossed.status, 0, glossed.stderr);
+  // A miscopied character is read as the received text has it, when the source names it.
+  for (const tables of [{ ...good, phrases: '不亦说乎\tbù yì xuè hū\t某书：通行本作“血”\n' },
+    { ...good, rules: '【曾】子\tzèng\t某书：通行本作“赠”\n' }]) {
+    const received = buildReadings(tables);
+    assert.equal(received.status, 0, received.stderr);
+  }
   const refused = [
     [{ ...good, phrases: '不亦乐乎\tbù yì lè hū\t某书\n' }, /"不亦乐乎" no longer occurs in the course/],
     [{ ...good, rules: '【曾】孙\tzēng\t某书\n' }, /"【曾】孙" no longer matches the course/],
@@ -106,6 +112,9 @@ test('the build refuses a stale entry and a reading no dictionary records', () =
     [{ ...good, rules: '【曾】子\tzèng\t某书\n' }, /曾 zèng is not a recorded reading/],
     [{ ...good, rules: '【曾】子\tzèng\t《现代汉语词典》曾，音赠\n' }, /曾 zèng is not a recorded reading/],
     [{ ...good, rules: '【曾】子\tzèng\t朱熹《论语集注·学而》：曾，姓也\n' }, /曾 zèng is not a recorded reading/],
+    [{ ...good, rules: '【曾】子\tzèng\t某书：通行本作“争”\n' }, /曾 zèng is not a recorded reading/],
+    [{ ...good, phrases: '不亦说乎\tbù yì xuè hū\t某书：说读如“血”\n' }, /说 xuè is not a recorded reading/],
+    [{ ...good, phrases: '不亦说乎\tbù yì xuè hū\t朱熹《论语集注》：“说，音血。”\n' }, /说 xuè is not a recorded reading/],
   ];
   for (const [tables, message] of refused) {
     const run = buildReadings(tables);
@@ -701,4 +710,70 @@ test('the course rules, review of the less frequent characters: where each appli
     ['侵镐及方，至于泾阳。织文鸟章', 10, 'zhì'], ['许子必织布而后衣乎', 3, 'zhī'],
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, `${text} ${at}`);
+});
+
+test('the course rules, rarest places flagged by the glossary review: where each applies and where it must not', () => {
+  const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
+  const cases = [
+    // [text, character index, reading]
+    ['南山有枸，北山有楰', 3, 'jǔ'], ['枸杞', 0, 'gǒu'],
+    ['瞻彼旱麓，榛楛济济', 6, 'hù'], ['器不楛', 2, 'kǔ'],
+    ['筑城伊淢，作丰伊匹', 3, 'xù'],
+    ['瞻彼淇澳，菉竹猗猗', 3, 'yù'], ['澳门', 0, 'ào'],
+    ['如何新畲？', 3, 'yú'], ['畲族', 0, 'shē'],
+    ['上帝板板，下民卒瘅', 8, 'dàn'], ['瘅疟', 0, 'dān'],
+    ['天方荐瘥，丧乱弘多', 3, 'cuó'], ['病瘥', 1, 'chài'],
+    ['出宿于泲，饮饯于祢', 8, 'nǐ'], ['祢衡', 0, 'mí'],
+    ['龙旗十乘，大糦是承', 6, 'chì'],
+    ['有腼面目，视人罔极', 1, 'tiǎn'], ['腼腆', 0, 'miǎn'],
+    ['我征徂西，至于艽野', 7, 'qiú'], ['秦艽', 1, 'jiāo'],
+    ['思乐泮水，薄采其茆', 8, 'mǎo'], ['茆屋', 0, 'máo'],
+    ['伐木许许，酾酒有藇！', 8, 'xù'],
+    ['领如蝤蛴，齿如瓠犀', 2, 'qiú'], ['蝤蛑', 0, 'yóu'],
+    ['去其螟螣，及其蟊贼', 3, 'tè'], ['螣蛇', 0, 'téng'],
+    ['蒙彼绉𫄨，是绁袢也', 7, 'fán'], ['袷袢', 1, 'pàn'],
+    ['四国有王，郇伯劳之', 5, 'xún'],
+    ['进厥虎臣，阚如虓虎', 5, 'hǎn'], ['阚泽', 0, 'kàn'],
+    ['燕燕于飞，颉之颃之', 5, 'xié'], ['仓颉', 1, 'jié'],
+    ['盗言孔甘，乱是用餤', 8, 'tán'],
+    ['俴驷孔群，厹矛鋈𬭚', 8, 'duì'],
+    ['岁十一月徒杠成', 5, 'gāng'], ['杠杆', 0, 'gàng'],
+    ['七八月之闲雨集，沟浍皆盈', 9, 'kuài'], ['浍河', 0, 'huì'],
+    ['禹疏九河，瀹济漯，而注诸海', 7, 'tà'],
+    ['心广体胖，故君子必诚其意', 3, 'pán'], ['胖子', 0, 'pàng'],
+    ['此陵所以仰天椎心而泣血也', 6, 'chuí'], ['脊椎', 1, 'zhuī'],
+    ['豚栅鸡栖对掩扉', 1, 'zhà'],
+    ['鼎铛玉石，金块珠砾', 1, 'chēng'], ['铛铛', 0, 'dāng'],
+    ['吾固知其鉏铻而难入', 4, 'jǔ'], ['吾固知其鉏铻而难入', 5, 'yǔ'], ['鉏耰白梃', 0, 'chú'], ['借父耰鉏', 3, 'chú'],
+    ['塞轘辕、缑氏之口', 1, 'huán'],
+    ['我先王不窋，用失其官', 4, 'zhú'],
+    ['焄蒿凄怆，若或见之', 0, 'xūn'],
+    ['相与烜赫流淳熙', 2, 'xuǎn'],
+    ['奔电兮光晃，凉风兮怆凄', 4, 'huǎng'], ['摇晃', 1, 'huàng'],
+    ['‘丘’与‘蓲’之类是也', 5, 'qiū'],
+    ['稷维元子，帝何竺之？', 7, 'dǔ'], ['天竺', 1, 'zhú'],
+    ['泬漻兮天高而气清', 0, 'xuè'],
+    ['冯昆仑以澂雾兮，隐渂山以清江', 9, 'mín'],
+    ['青莎杂树兮，薠草靃靡', 8, 'suǐ'],
+    ['微霜降而下沦兮，悼芳草之先蘦', 13, 'líng'],
+    ['蛜蚗兮噍噍，蝍蛆兮穰穰', 7, 'jū'], ['蛆虫', 0, 'qū'],
+    ['望江汉兮濩渃，心紧絭兮伤怀', 5, 'ruò'],
+    ['犦牲鸡卜羞我觞', 0, 'bó'],
+    ['嵚岑埼𥐟兮，碅磳磈硊', 9, 'wěi'],
+    ['长爪踞牙，诶笑狂只', 5, 'xī'], ['诶，你来了', 0, 'ēi'],
+    ['楀维师氏。醘妻煽方处', 5, 'yàn'],
+    ['则桀之犬可使呔尧', 6, 'fèi'],
+    ['吾心安焉伕力易强而有功也', 4, 'fú'],
+    ['无我恶兮，不蓵故也！', 6, 'zǎn'], ['无我魗兮，不蓵好也！', 6, 'zǎn'],
+    ['踁踁然小人哉', 0, 'kēng'], ['踁踁然小人哉', 1, 'kēng'],
+    ['帝谓文王：訽尔仇方', 5, 'xún'], ['违群小兮謑訽', 5, 'gòu'],
+    ['蠃秦氏，始兼并', 0, 'yíng'], ['螟蛉有子，蜾蠃负之', 6, 'luǒ'],
+    ['《关睢》，乐而不淫', 2, 'jū'], ['暴戾恣睢', 3, 'suī'], ['是睢朝家教学之意', 1, 'wéi'],
+    ['祸褔无不自己求之者', 1, 'fú'], ['以褔可喜而祸可悲也', 1, 'fú'],
+    ['楚武王侵随，使䓕章求成焉', 7, 'wěi'],
+    ['老夫灌灌，小子𫏋𫏋', 7, 'jué'], ['老夫灌灌，小子𫏋𫏋', 8, 'jué'], ['其马𫏋𫏋。其马𫏋𫏋', 2, 'jué'], ['其马𫏋𫏋。其马𫏋𫏋', 8, 'jué'],
+    ['羸縢履𫏋，负书担橐', 3, 'juē'],
+    ['凤亦不贪𫗪而妄食', 4, 'wèi'],
+  ];
+  for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
 });
