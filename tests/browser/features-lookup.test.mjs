@@ -28,7 +28,7 @@ async function characterPoint(page, phrase, at, selector = '.markdown-section h1
       if (i < 0) continue;
       const range = document.createRange();
       range.setStart(node, i + at);
-      range.setEnd(node, i + at + 1);
+      range.setEnd(node, i + at + (node.nodeValue.codePointAt(i + at) > 0xffff ? 2 : 1));
       let rect = range.getBoundingClientRect();
       if (rect.top < 60 || rect.bottom > window.innerHeight - 10) {
         block.scrollIntoView({ block: 'center' });
@@ -365,7 +365,7 @@ test('a sample of hard places: the classical reading and a classical sense among
     }
     const phrase = place.replace(/[【】]/g, '');
     const at = place.indexOf('【');
-    const ch = place[at + 1];
+    const ch = String.fromCodePoint(place.codePointAt(at + 1));  // also outside the Basic Plane (𤞤)
     await clickCharacter(page, phrase, at, PASSAGES);
     let shown = await page.waitForFunction(() => document.querySelector('.lookup-popover .lookup-word'), null, { timeout: 15000 })
       .then(() => popover(page));
