@@ -370,3 +370,14 @@ test('the review tool: every polyphone of the passages decided, grouped by chara
   assert.equal(you.count, occurrences.filter((o) => o.char === '有').length);
   assert.ok(you.groups.some((g) => g.by === 'confirmed' && g.reading === 'yǒu'));
 });
+
+test('the course rules, review of the frequent characters: where each applies and where it must not', () => {
+  const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
+  const cases = [
+    // [text, character index, reading]
+    ['出塞入塞寒', 1, 'sài'], ['四塞之国也', 1, 'sài'], ['塞下曲', 0, 'sài'], ['凉秋九月，塞外草衰', 5, 'sài'], ['则茅塞之矣', 2, 'sè'], ['其心塞渊', 2, 'sè'], ['以塞忠谏之路也', 1, 'sè'], ['欲渡黄河冰塞川', 5, 'sè'], ['邦君树塞门', 3, 'sè'],
+    ['不知天上宫阙', 5, 'què'], ['城阙辅三秦', 1, 'què'], ['愿进于阙下', 3, 'què'], ['若阙地及泉', 1, 'jué'], ['进诸生，知学宫阙状', 7, 'quē'], ['多闻阙疑', 2, 'quē'], ['盖阙如也', 1, 'quē'],
+    ['与其奢也，宁俭', 5, 'nìng'], ['子宁不来', 1, 'nìng'], ['胡宁忍予', 1, 'nìng'], ['宁武子，邦有道则知', 0, 'nìng'], ['不宁唯是', 1, 'nìng'], ['王曰：‘无畏！宁尔也', 7, 'níng'], ['天下咸宁', 3, 'níng'], ['妇子宁止', 2, 'níng'], ['齐无宁岁', 2, 'níng'], ['上帝不宁，不康禋祀', 3, 'níng'],
+  ];
+  for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
+});
