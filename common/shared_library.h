@@ -39,4 +39,18 @@ class SharedLibrary {
   std::string first_error_;
 };
 
+// The table of entry points `bind_all(library, table)` fills from `soname`, made once per
+// process and table type (thread-safe); the first missing library or symbol otherwise.
+template <class Table, class BindAll>
+const Result<const Table*>& shared_library_table(const char* soname, BindAll bind_all) {
+  static const Result<const Table*> loaded = [&]() -> Result<const Table*> {
+    auto library = SharedLibrary::open(soname);
+    if (!library) return library.error();
+    static Table table;
+    if (!bind_all(*library, table)) return Error{library->first_error()};
+    return &table;
+  }();
+  return loaded;
+}
+
 }  // namespace vellomira

@@ -6,11 +6,7 @@ namespace vellomira::updater {
 
 namespace {
 
-Expected<const CurlLibrary*> load() {
-  auto library = SharedLibrary::open("libcurl.so.4");
-  if (!library) return make_error(ErrorKind::Http, library.error().message);
-  static CurlLibrary curl;
-  SharedLibrary& lib = *library;
+bool bind_all(SharedLibrary& lib, CurlLibrary& curl) {
   const bool all = lib.bind(curl.global_init, "curl_global_init") && lib.bind(curl.easy_init, "curl_easy_init") &&
                    lib.bind(curl.easy_cleanup, "curl_easy_cleanup") && lib.bind(curl.easy_setopt, "curl_easy_setopt") &&
                    lib.bind(curl.easy_getinfo, "curl_easy_getinfo") && lib.bind(curl.easy_header, "curl_easy_header") &&
@@ -25,16 +21,16 @@ Expected<const CurlLibrary*> load() {
                    lib.bind(curl.url, "curl_url") && lib.bind(curl.url_cleanup, "curl_url_cleanup") &&
                    lib.bind(curl.url_set, "curl_url_set") && lib.bind(curl.url_get, "curl_url_get") &&
                    lib.bind(curl.url_strerror, "curl_url_strerror") && lib.bind(curl.free, "curl_free");
-  if (!all) return make_error(ErrorKind::Http, lib.first_error());
-  curl.global_init(CURL_GLOBAL_DEFAULT);
-  return &curl;
+  if (all) curl.global_init(CURL_GLOBAL_DEFAULT);  // once, before any handle is made
+  return all;
 }
 
 }  // namespace
 
 Expected<const CurlLibrary*> curl_library() {
-  static const Expected<const CurlLibrary*> loaded = load();
-  return loaded;
+  const auto& loaded = shared_library_table<CurlLibrary>("libcurl.so.4", bind_all);
+  if (!loaded) return make_error(ErrorKind::Http, loaded.error().message);
+  return *loaded;
 }
 
 }  // namespace vellomira::updater

@@ -6,29 +6,23 @@ namespace vellomira::updater {
 
 namespace {
 
-Expected<const ZipLibrary*> load() {
-  auto library = SharedLibrary::open("libzip.so.4");
-  if (!library) return make_error(ErrorKind::Zip, library.error().message);
-  static ZipLibrary zip;
-  SharedLibrary& lib = *library;
-  const bool all =
-      lib.bind(zip.error_init, "zip_error_init") && lib.bind(zip.error_fini, "zip_error_fini") &&
-      lib.bind(zip.error_strerror, "zip_error_strerror") &&
-      lib.bind(zip.source_buffer_create, "zip_source_buffer_create") && lib.bind(zip.source_free, "zip_source_free") &&
-      lib.bind(zip.open_from_source, "zip_open_from_source") && lib.bind(zip.discard, "zip_discard") &&
-      lib.bind(zip.get_num_entries, "zip_get_num_entries") && lib.bind(zip.get_name, "zip_get_name") &&
-      lib.bind(zip.strerror, "zip_strerror") && lib.bind(zip.stat_index, "zip_stat_index") &&
-      lib.bind(zip.fopen_index, "zip_fopen_index") && lib.bind(zip.fclose, "zip_fclose") &&
-      lib.bind(zip.fread, "zip_fread") && lib.bind(zip.file_get_error, "zip_file_get_error");
-  if (!all) return make_error(ErrorKind::Zip, lib.first_error());
-  return &zip;
+bool bind_all(SharedLibrary& lib, ZipLibrary& zip) {
+  return lib.bind(zip.error_init, "zip_error_init") && lib.bind(zip.error_fini, "zip_error_fini") &&
+         lib.bind(zip.error_strerror, "zip_error_strerror") &&
+         lib.bind(zip.source_buffer_create, "zip_source_buffer_create") && lib.bind(zip.source_free, "zip_source_free") &&
+         lib.bind(zip.open_from_source, "zip_open_from_source") && lib.bind(zip.discard, "zip_discard") &&
+         lib.bind(zip.get_num_entries, "zip_get_num_entries") && lib.bind(zip.get_name, "zip_get_name") &&
+         lib.bind(zip.strerror, "zip_strerror") && lib.bind(zip.stat_index, "zip_stat_index") &&
+         lib.bind(zip.fopen_index, "zip_fopen_index") && lib.bind(zip.fclose, "zip_fclose") &&
+         lib.bind(zip.fread, "zip_fread") && lib.bind(zip.file_get_error, "zip_file_get_error");
 }
 
 }  // namespace
 
 Expected<const ZipLibrary*> zip_library() {
-  static const Expected<const ZipLibrary*> loaded = load();
-  return loaded;
+  const auto& loaded = shared_library_table<ZipLibrary>("libzip.so.4", bind_all);
+  if (!loaded) return make_error(ErrorKind::Zip, loaded.error().message);
+  return *loaded;
 }
 
 }  // namespace vellomira::updater
