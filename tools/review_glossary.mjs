@@ -40,9 +40,22 @@ export function reviewGlossary(contentDir, nodeModules) {
   }
   const cedict = loadCedict(nodeModules);
   const chars = new Map();
-  for (const line of readCourseLines(contentDir)) {
-    // The passages themselves, not the line naming them (诵读经文：《论语·学而篇》).
-    if (line.kind !== 'scripture' || line.text.startsWith('诵读经文')) continue;
+  // The passages themselves, not the line naming them (诵读经文：《论语·学而篇》).
+  const passages = readCourseLines(contentDir).filter((l) => l.kind === 'scripture' && !l.text.startsWith('诵读经文'));
+  // The course's words of two characters or more that the passages hold, and the places
+  // where a sense given for a context is the one shown first.
+  const words = [...course.keys()].filter((w) => [...w].length > 1 && passages.some((l) => l.text.includes(w)));
+  let contextSenses = 0;
+  let placesByContext = 0;
+  for (const list of course.values()) {
+    for (const entry of list) {
+      if (!entry[5]) continue;
+      contextSenses++;
+      const pattern = new RegExp(`(${entry[5][0]})${entry[0]}(?=${entry[5][1]})`, 'gu');
+      for (const line of passages) placesByContext += (line.text.match(pattern) || []).length;
+    }
+  }
+  for (const line of passages) {
     let at = -1;
     for (const entry of engine.readingsOf(line.text)) {
       at++;
@@ -69,7 +82,8 @@ export function reviewGlossary(contentDir, nodeModules) {
   return {
     rows,
     counts: { characters: rows.length, withCourseSense: covered.length, occurrences,
-      occurrencesWithCourseSense: covered.reduce((n, r) => n + r.count, 0) },
+      occurrencesWithCourseSense: covered.reduce((n, r) => n + r.count, 0),
+      words: words.length, contextSenses, placesByContext },
   };
 }
 
@@ -116,7 +130,8 @@ function main() {
   }
   const share = (n, of) => (of ? ((100 * n) / of).toFixed(1) : '0.0');
   console.log(`passage characters: ${counts.characters}; with a course sense: ${counts.withCourseSense} ` +
-    `(${share(counts.occurrencesWithCourseSense, counts.occurrences)}% of ${counts.occurrences} occurrences)`);
+    `(${share(counts.occurrencesWithCourseSense, counts.occurrences)}% of ${counts.occurrences} occurrences); ` +
+    `course words in the passages: ${counts.words}; senses for a context: ${counts.contextSenses}, deciding ${counts.placesByContext} places`);
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) main();
