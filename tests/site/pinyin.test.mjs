@@ -821,3 +821,12 @@ test('the course rules, review of the frequent characters: where each applies an
   ];
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
 });
+
+test('the course rules, frequent characters an untuned sample found: where each applies and where it must not', () => {
+  const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
+  const cases = [
+    // [text, character index, reading]
+    ['食马者不知其能千里而食也', 0, 'sì'], ['食马者不知其能千里而食也', 10, 'sì'], ['一食或尽粟一石', 1, 'shí'], ['是马也，虽有千里之能，食不饱', 11, 'shí'], ['策之不以其道，食之不能尽其材', 7, 'sì'], ['左右以君贱之也，食以草具', 8, 'sì'], ['燕王按剑而怒，食以𫘝𫘨', 7, 'sì'], ['节食以去病，少食以延年', 1, 'shí'], ['晚食以当肉', 1, 'shí'], ['杀鸡为黍而食之', 5, 'sì'], ['非能耕而食之，织而衣之也', 4, 'sì'], ['宋人易子而食之', 5, 'shí'], ['采薇而食之', 3, 'shí'], ['予既烹而食之', 4, 'shí'], ['而食之甚不足者', 1, 'shí'], ['子食于有丧者之侧', 1, 'shí'], ['则子食之乎？', 2, 'sì'], ['且子食志乎？食功乎？', 2, 'sì'], ['其有功于子，可食而食之矣', 7, 'sì'], ['采荼薪樗。食我农夫。', 5, 'sì'], ['皎皎白驹，食我场苗', 5, 'shí'], ['吾赖是以食吾躯', 4, 'sì'], ['上农夫食九人', 3, 'sì'], ['日食人一升，岁衣人一缣', 1, 'sì'], ['此率兽而食人也', 4, 'shí'], ['孟子曰：“食而弗爱，豕交之也', 5, 'sì'], ['食牛，以要秦穆公', 0, 'sì'], ['七十者可以食肉矣', 5, 'shí'], ['有酒食，先生馔', 2, 'sì'], ['唯酒食是议', 2, 'shí'], ['大羹不致，粢食不凿', 6, 'sì'], ['食不厌精，脍不厌细', 0, 'sì'], ['不撤姜食，不多食。', 7, 'shí'], ['肉虽多，不使胜食气', 7, 'sì'], ['食之饮之，君之宗之', 0, 'sì'], ['中心好之，曷饮食之？', 7, 'sì'], ['饮食之人，则人贱之矣', 1, 'shí'], ['谨食之，时而献焉', 1, 'sì'], ['桓公食之而饱', 2, 'shí'], ['孟尝君曰：“食之，比门下之客。”', 6, 'sì'], ['愿寄食门下', 2, 'shí'],
+  ];
+  for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, `${text} ${at}`);
+});
