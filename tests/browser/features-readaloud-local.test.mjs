@@ -294,7 +294,7 @@ describe('both remote endpoints refusing connections', () => {
     const cases = [
       ['子曰：“学而时习之，不亦说乎？”', 'zi3 yue1, xue2 er2 shi2 xi2 zhi1, bu4 yi4 yue4 hu1.'],
       ['其为人也孝弟', 'qi2 wei2 ren2 ye3 xiao4 ti4'],
-      ['道千乘之国', 'dao4 qian1 sheng4 zhi1 guo2'],
+      ['道千乘之国', 'dao3 qian1 sheng4 zhi1 guo2'],  // 道 = 导 (陆德明: 音导)
       ['曾子曰：吾日三省吾身。', 'zeng1 zi3 yue1, wu2 ri4 san1 xing3 wu2 shen1.'],
       ['今天的经文共80字。', 'jin1 tian1 de5 jing1 wen2 gong4 ba1 shi2 zi4.'],
       ['2025年，第105课', 'er4 ling2 er4 wu3 nian2, di4 yi1 bai3 ling2 wu3 ke4'],
