@@ -12,6 +12,7 @@
 //   --unreviewed  only the groups not yet reviewed
 //   --places      every place of each group (without it: up to three examples)
 //   --summary     only the counts
+//   --chars=为与  only the places of these characters
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as pinyinLibrary from 'pinyin-pro';
@@ -134,16 +135,27 @@ export function summaryLine(counts) {
 
 function main() {
   const args = process.argv.slice(2);
-  const flags = new Set(args.filter((a) => a.startsWith('--')));
+  const flags = new Set(args.filter((a) => a.startsWith('--')).map((a) => a.split('=')[0]));
+  const chars = new Set([...(args.find((a) => a.startsWith('--chars=')) || '').slice('--chars='.length)]);
   const contentDir = args.find((a) => !a.startsWith('--')) || join(here, '..', 'site', 'content');
   const { occurrences, counts } = review(contentDir, { all: flags.has('--all') });
   if (!flags.has('--summary')) {
-    const shown = flags.has('--unreviewed') ? occurrences.filter((o) => o.by === 'unreviewed') : occurrences;
+    const shown = occurrences.filter((o) => (!flags.has('--unreviewed') || o.by === 'unreviewed') &&
+      (!chars.size || chars.has(o.char)));
     for (const { char, count, groups } of groupOccurrences(shown)) {
       console.log(`${char}\t${count}×`);
       for (const g of groups) {
         console.log(`\t${g.by}\t${g.reading}\t${g.places.length}×\t${g.pattern}\t${g.source || (g.by === 'unreviewed' ? 'NOT REVIEWED' : '')}`);
-        for (const o of flags.has('--places') ? g.places : g.places.slice(0, 3)) console.log(`\t\t${o.where}\t${o.context}`);
+        // The same context repeats in headings and recitations: each shown once, with its count.
+        const distinct = new Map();
+        for (const o of g.places) {
+          if (!distinct.has(o.context)) distinct.set(o.context, { first: o, n: 0 });
+          distinct.get(o.context).n++;
+        }
+        const listed = [...distinct.values()];
+        for (const { first, n } of flags.has('--places') ? listed : listed.slice(0, 3)) {
+          console.log(`\t\t${first.where}\t${first.context}${n > 1 ? `\t×${n}` : ''}`);
+        }
       }
     }
   }

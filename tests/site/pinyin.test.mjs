@@ -345,6 +345,21 @@ test('the course rules: where each applies and where it must not', () => {
   for (const [text, at, reading] of cases) assert.equal(engine.readingsOf(text)[at].reading, reading, text);
 });
 
+test('the table of places: each rule where it applies and where it must not', () => {
+  const engine = createReadingsEngine(pinyinLibrary, readData(join(siteSource, 'content')));
+  const cases = readFileSync(new URL('./classical-reading-cases.tsv', import.meta.url), 'utf8')
+    .split('\n').filter((l) => l && !l.startsWith('#')).map((l) => l.split('\t'));
+  assert.ok(cases.length >= 4);
+  const wrong = [];
+  for (const [place, reading] of cases) {
+    const at = [...place].indexOf('【');
+    assert.ok(at >= 0 && reading, `malformed case: ${place}`);
+    const got = engine.readingsOf(place.replace(/[【】]/g, ''))[at].reading;
+    if (got !== reading) wrong.push(`${place}: ${got}, not ${reading}`);
+  }
+  assert.deepEqual(wrong, []);
+});
+
 // The share of a hand-made sample of places over all fifteen volumes that shows the
 // classical reading; the second set was drawn at random before the rules were written.
 test('a sample of places over the fifteen volumes is read the classical way', (t) => {
