@@ -6,10 +6,13 @@
 #include "shell/gtk/accessible_name.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/single_instance.h"
+#include "shell/site_proxy/microhttpd_library.h"
 
 namespace vellomira::shell {
 
 Result<void> Builder::run(AppContext context) {
+  // The site server's library loads beside the display's start-up, not before main().
+  begin_loading_microhttpd();
   // The window's class (X11) and app id (Wayland) are the application identifier, which
   // the installed desktop entry is named after, so a desktop finds its name and icon.
   const std::string identifier(context.config->identifier);

@@ -1,5 +1,6 @@
 #include "shell/site_proxy/site_proxy_server.h"
 
+#include "shell/site_proxy/microhttpd_library.h"
 #include "shell/site_proxy/peer_user.h"
 
 #include <arpa/inet.h>
@@ -24,6 +25,9 @@
 namespace vellomira::shell {
 
 namespace {
+
+// Only reached once start() has opened the library.
+const MicrohttpdLibrary& mhd() { return **microhttpd_library(); }
 
 constexpr char kRefusal[] = "403 Forbidden: this proxy serves only the reader's own pages\n";
 constexpr char kTooLarge[] = "413 Payload Too Large\n";
@@ -104,7 +108,7 @@ class ConnectionTracker {
 };
 
 ConnectionTracker::Entry* tracked(MHD_Connection* connection) {
-  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  const MHD_ConnectionInfo* info = mhd().get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
   return info ? static_cast<ConnectionTracker::Entry*>(info->socket_context) : nullptr;
 }
 
@@ -172,7 +176,7 @@ std::optional<Target> parse_target(std::string_view request_target, const char* 
 
 MHD_Result queue_answer(MHD_Connection* connection, site_store::SiteResponse answer, bool close) {
   auto* owned = new site_store::SiteResponse(std::move(answer));
-  MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+  MHD_Response* response = mhd().create_response_from_buffer_with_free_callback_cls(
       owned->body.size(), owned->body.data(),
       [](void* response) { delete static_cast<site_store::SiteResponse*>(response); }, owned);
   if (!response) {
@@ -181,15 +185,15 @@ MHD_Result queue_answer(MHD_Connection* connection, site_store::SiteResponse ans
   }
   bool typed = false;
   for (const auto& [name, value] : owned->headers) {
-    MHD_add_response_header(response, name.c_str(), value.c_str());
+    mhd().add_response_header(response, name.c_str(), value.c_str());
     typed = typed || strcasecmp(name.c_str(), MHD_HTTP_HEADER_CONTENT_TYPE) == 0;
   }
   // Module scripts and WebAssembly refuse untyped answers. A 304 stays untyped: its
   // headers replace the cached copy's.
-  if (!typed && owned->status != MHD_HTTP_NOT_MODIFIED) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/octet-stream");
-  if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-  const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(owned->status), response);
-  MHD_destroy_response(response);
+  if (!typed && owned->status != MHD_HTTP_NOT_MODIFIED) mhd().add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/octet-stream");
+  if (close) mhd().add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  const MHD_Result queued = mhd().queue_response(connection, static_cast<unsigned>(owned->status), response);
+  mhd().destroy_response(response);
   return queued;
 }
 
@@ -236,7 +240,7 @@ struct SiteProxyServer::State {
 void SiteProxyServer::State::classify(Exchange& exchange, MHD_Connection* connection, const char* url,
                                       const char* method) const {
   if (strcmp(method, MHD_HTTP_METHOD_CONNECT) == 0) return;  // tunnels are refused
-  const char* host_header = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+  const char* host_header = mhd().lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
   const std::optional<Target> target = parse_target(url ? url : "", host_header);
   if (!target || !target->default_port) return;
   if (same_host(target->host, options.app_host)) {
@@ -291,7 +295,7 @@ MHD_Result SiteProxyServer::State::on_request(void* raw_state, MHD_Connection* c
   if (exchange->kind == Exchange::Kind::site) {
     // Revalidations name the copy the web view holds; a match is answered without decoding.
     const char* if_none_match =
-        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
+        mhd().lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
     site_store::SiteResponse answer = state->handler->handle(
         exchange->request.url, if_none_match ? std::optional<std::string_view>(if_none_match) : std::nullopt);
     const int status = answer.status;
@@ -316,12 +320,12 @@ MHD_Result SiteProxyServer::State::dispatch_route(const std::shared_ptr<Exchange
                                                   MHD_Connection* connection) {
   exchange->dispatched = true;
   connections->enter(tracked(connection), ConnectionTracker::Phase::answering);
-  MHD_get_connection_values(connection, MHD_HEADER_KIND, collect_header, &exchange->request.headers);
+  mhd().get_connection_values(connection, MHD_HEADER_KIND, collect_header, &exchange->request.headers);
   {
     std::lock_guard lock(gate->mutex);
     gate->waiting.insert(exchange);
   }
-  MHD_suspend_connection(connection);
+  mhd().suspend_connection(connection);
   // The route may answer on this thread or any other, now or later.
   std::weak_ptr<Exchange> weak = exchange;
   exchange->request.client_gone = [gate = gate, weak]() {
@@ -329,7 +333,7 @@ MHD_Result SiteProxyServer::State::dispatch_route(const std::shared_ptr<Exchange
     if (!held) return true;
     std::lock_guard lock(gate->mutex);
     if (!held->open || !gate->waiting.count(held)) return true;
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(held->connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo* info = mhd().get_connection_info(held->connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     if (!info) return false;
     // A closed connection reads as end of stream; a live one has nothing to read or a
     // pipelined next request.
@@ -343,7 +347,7 @@ MHD_Result SiteProxyServer::State::dispatch_route(const std::shared_ptr<Exchange
     std::lock_guard lock(gate->mutex);
     if (!exchange->open || gate->waiting.erase(exchange) == 0) return;  // closed meanwhile, or answered twice
     exchange->answer = std::move(answer);
-    MHD_resume_connection(exchange->connection);
+    mhd().resume_connection(exchange->connection);
   });
   return MHD_YES;
 }
@@ -352,7 +356,7 @@ void SiteProxyServer::State::on_connection(void* raw_state, MHD_Connection* conn
                                           MHD_ConnectionNotificationCode change) {
   auto* state = static_cast<State*>(raw_state);
   if (change == MHD_CONNECTION_NOTIFY_STARTED) {
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo* info = mhd().get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     if (!info) return;
     const std::optional<uid_t> user = state->options.peer_user ? state->options.peer_user(info->connect_fd)
                                                                : loopback_peer_user(info->connect_fd);
@@ -388,6 +392,9 @@ Result<std::unique_ptr<SiteProxyServer>> SiteProxyServer::start(const site_store
 
 Result<std::unique_ptr<SiteProxyServer>> SiteProxyServer::start(const site_store::SiteRequestHandler& handler,
                                                                 SiteProxyOptions options) {
+  if (const auto& library = microhttpd_library(); !library) {
+    return Error{"cannot listen on 127.0.0.1: " + library.error().message};
+  }
   auto state = std::make_unique<State>();
   state->handler = &handler;
   state->options = std::move(options);
@@ -398,7 +405,7 @@ Result<std::unique_ptr<SiteProxyServer>> SiteProxyServer::start(const site_store
   loopback.sin_family = AF_INET;
   loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   loopback.sin_port = 0;
-  state->daemon = MHD_start_daemon(
+  state->daemon = mhd().start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
       &State::on_request, state.get(),                                              //
       MHD_OPTION_SOCK_ADDR, &loopback,                                              //
@@ -410,7 +417,7 @@ Result<std::unique_ptr<SiteProxyServer>> SiteProxyServer::start(const site_store
       MHD_OPTION_UNESCAPE_CALLBACK, &keep_escapes, nullptr,                         //
       MHD_OPTION_END);
   if (!state->daemon) return Error{"cannot listen on 127.0.0.1: the HTTP server did not start"};
-  const MHD_DaemonInfo* info = MHD_get_daemon_info(state->daemon, MHD_DAEMON_INFO_BIND_PORT);
+  const MHD_DaemonInfo* info = mhd().get_daemon_info(state->daemon, MHD_DAEMON_INFO_BIND_PORT);
   state->port = info ? info->port : 0;
   return std::unique_ptr<SiteProxyServer>(new SiteProxyServer(std::move(state)));
 }
@@ -424,11 +431,11 @@ SiteProxyServer::~SiteProxyServer() {
     std::lock_guard lock(state_->gate->mutex);
     for (const auto& exchange : state_->gate->waiting) {
       exchange->answer = plain(503, "503 Service Unavailable: the reader is closing\n");
-      MHD_resume_connection(exchange->connection);
+      mhd().resume_connection(exchange->connection);
     }
     state_->gate->waiting.clear();
   }
-  MHD_stop_daemon(state_->daemon);
+  mhd().stop_daemon(state_->daemon);
 }
 
 std::uint16_t SiteProxyServer::port() const { return state_->port; }

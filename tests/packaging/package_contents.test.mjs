@@ -47,8 +47,8 @@ test('the control fields name the package and its libraries and fonts, with no m
   assert.equal(field('Version'), VERSION);
   const depends = field('Depends').split(/,\s*/).map((d) => d.split(/\s/)[0]);
   // From dpkg-shlibdeps (the web view and its toolkit), and the fonts declared by hand.
-  // libcurl4, libzip4 and libespeak-ng1 are opened at run time, so only the package names them.
-  for (const needed of ['fonts-noto-cjk', 'libwebkit2gtk-4.1-0', 'libgtk-3-0', 'libbrotli1', 'libc6', 'libcurl4', 'libzip4', 'libespeak-ng1']) {
+  // libcurl4, libzip4, libespeak-ng1 and libmicrohttpd12 are opened at run time, so only the package names them.
+  for (const needed of ['fonts-noto-cjk', 'libwebkit2gtk-4.1-0', 'libgtk-3-0', 'libbrotli1', 'libc6', 'libcurl4', 'libzip4', 'libespeak-ng1', 'libmicrohttpd12']) {
     assert.ok(depends.includes(needed), `Depends lacks ${needed}: ${field('Depends')}`);
   }
   // Nothing runs on install or removal, so removing the package never touches the
