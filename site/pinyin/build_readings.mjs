@@ -201,11 +201,17 @@ export function staleEntries(data, lines, confirmed = []) {
 }
 
 // A rule's source that glosses the sound itself in a classical commentary: its work is
-// named first and it gives a homophone (音X) or a spelling (XX反, XX切). The modern
-// dictionaries lack some readings such commentaries give (数罟 cù, 盖 = 盍 hé).
+// named first and it gives a homophone (音X) or a spelling (XX反, XX切); or a rime book's
+// spelling (XX切), the book named first. The modern dictionaries lack some readings such
+// sources give (数罟 cù, 盖 = 盍 hé).
 const COMMENTARY = /^(?:朱熹|赵岐|郑玄|何晏|杜预|王逸|孔颖达|陆德明|《经典释文》|颜师古|司马贞|高诱|韦昭)/u;
 const SOUND_GLOSS = /音.|.{2}[反切]/u;
-export const commentaryGlossesSound = (source) => COMMENTARY.test(source || '') && SOUND_GLOSS.test(source);
+// The rime books spell every reading they list (思 in 志韵, 相吏切 = sì), including the
+// departing-tone readings of verse that the modern dictionaries dropped.
+const RIME_BOOK = /^《(?:广韵|集韵)》/u;
+const RIME_SPELLING = /\p{Script=Han}{2}切/u;
+export const commentaryGlossesSound = (source) =>
+  (COMMENTARY.test(source || '') && SOUND_GLOSS.test(source)) || (RIME_BOOK.test(source || '') && RIME_SPELLING.test(source));
 
 // The characters a source says the received text has where the course's text is miscopied
 // (醘妻 for 艳妻: “通行本作“艳””): the place is read as the received character is.

@@ -97,8 +97,10 @@ test('the build refuses a stale entry and a reading no dictionary records', () =
   assert.equal(ok.status, 0, ok.stderr);
   assert.ok(ok.written);
   // A reading the dictionaries lack stands on a commentary's own sound gloss, and only there.
-  const glossed = buildReadings({ ...good, rules: '【曾】子\tzèng\t朱熹《论语集注·学而》：“曾，音赠。”\n' });
-  assert.equal(glossed.status, 0, glossed.stderr);
+  for (const source of ['朱熹《论语集注·学而》：“曾，音赠。”', '《广韵》去声嶝韵：“曾，作邓切。”']) {
+    const glossed = buildReadings({ ...good, rules: `【曾】子\tzèng\t${source}\n` });
+    assert.equal(glossed.status, 0, glossed.stderr);
+  }
   // A miscopied character is read as the received text has it, when the source names it.
   for (const tables of [{ ...good, phrases: '不亦说乎\tbù yì xuè hū\t某书：通行本作“血”\n' },
     { ...good, rules: '【曾】子\tzèng\t某书：通行本作“赠”\n' }]) {
@@ -113,6 +115,8 @@ test('the build refuses a stale entry and a reading no dictionary records', () =
     [{ ...good, rules: '【曾】子\tzèng\t《现代汉语词典》曾，音赠\n' }, /曾 zèng is not a recorded reading/],
     [{ ...good, rules: '【曾】子\tzèng\t朱熹《论语集注·学而》：曾，姓也\n' }, /曾 zèng is not a recorded reading/],
     [{ ...good, rules: '【曾】子\tzèng\t某书：通行本作“争”\n' }, /曾 zèng is not a recorded reading/],
+    [{ ...good, rules: '【曾】子\tzèng\t《广韵》：曾，音赠\n' }, /曾 zèng is not a recorded reading/],
+    [{ ...good, rules: '【曾】子\tzèng\t《现代汉语词典》引《广韵》“作邓切”\n' }, /曾 zèng is not a recorded reading/],
     [{ ...good, phrases: '不亦说乎\tbù yì xuè hū\t某书：说读如“血”\n' }, /说 xuè is not a recorded reading/],
     [{ ...good, phrases: '不亦说乎\tbù yì xuè hū\t朱熹《论语集注》：“说，音血。”\n' }, /说 xuè is not a recorded reading/],
   ];
