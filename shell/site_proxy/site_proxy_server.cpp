@@ -197,6 +197,14 @@ MHD_Result queue_answer(MHD_Connection* connection, site_store::SiteResponse ans
   return queued;
 }
 
+bool is_page(const site_store::SiteResponse& answer) {
+  if (answer.status != 200) return false;
+  for (const auto& [name, value] : answer.headers) {
+    if (strcasecmp(name.c_str(), MHD_HTTP_HEADER_CONTENT_TYPE) == 0) return value.starts_with("text/html");
+  }
+  return false;
+}
+
 site_store::SiteResponse plain(int status, const char* text) {
   return {status, {{"Content-Type", "text/plain; charset=utf-8"}}, text};
 }
@@ -298,6 +306,9 @@ MHD_Result SiteProxyServer::State::on_request(void* raw_state, MHD_Connection* c
         mhd().lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
     site_store::SiteResponse answer = state->handler->handle(
         exchange->request.url, if_none_match ? std::optional<std::string_view>(if_none_match) : std::nullopt);
+    if (!state->options.page_link_header.empty() && is_page(answer)) {
+      answer.headers.emplace_back("Link", state->options.page_link_header);
+    }
     const int status = answer.status;
     const MHD_Result queued = queue_answer(connection, std::move(answer), false);
     if (state->options.on_site_request) state->options.on_site_request(exchange->request.url, status);

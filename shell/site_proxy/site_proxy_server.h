@@ -58,6 +58,10 @@ struct SiteProxyOptions {
   // Optional: told of every request for `app_host` (its absolute URL) and the status of its
   // answer, on the server's threads once the answer is queued. Tests count what reached us.
   std::function<void(const std::string& url, int status)> on_site_request;
+  // Optional: a Link header added to every page (a 200 text/html answer) of the site, naming
+  // what the page needs early that its markup does not: its stylesheets ask for their
+  // icon font only once laid out, which a window rendering on the CPU reached later.
+  std::string page_link_header;
 };
 
 class SiteProxyServer {

@@ -154,6 +154,7 @@ class SiteProxyTest : public ::testing::Test {
     options.request_deadline = request_deadline_;
     options.routes = routes_;
     options.peer_user = peer_user_;
+    options.page_link_header = page_link_header_;
     auto started = SiteProxyServer::start(*handler_, std::move(options));
     ASSERT_TRUE(started) << started.error().message;
     server_ = std::move(started).value();
@@ -167,6 +168,7 @@ class SiteProxyTest : public ::testing::Test {
   std::chrono::seconds request_deadline_{10};
   std::map<std::string, ProxyRoute> routes_;
   PeerUserLookup peer_user_;
+  std::string page_link_header_;
 };
 
 TEST_F(SiteProxyTest, ServesTheAppOriginWithItsHeaders) {
@@ -195,6 +197,42 @@ TEST_F(SiteProxyTest, ServesTheAppOriginWithItsHeaders) {
     EXPECT_EQ(reply.header("access-control-allow-origin"), kOrigin) << c.url;
     EXPECT_EQ(reply.header("content-security-policy"), "") << c.url;
   }
+}
+
+// The reader's window is told of its pages' icon font ahead of the markup: a page answer
+// carries the configured Link header; other files, refusals and revalidations never do, and
+// without the option nothing does.
+TEST_F(SiteProxyTest, AddsTheConfiguredLinkHeaderToPagesOnly) {
+  const std::string link = "</static/app.js>; rel=preload; as=script";
+  page_link_header_ = link;
+  start();
+  struct Case {
+    std::string url;
+    std::vector<std::string> headers;
+    int status;
+    std::string link;
+  };
+  const Case cases[] = {
+      {kOrigin + "/", {}, 200, link},
+      {kOrigin + "/no/such/page", {}, 200, link},  // the home page, still a page
+      {kOrigin + "/static/app.js", {}, 200, ""},
+      {"http://elsewhere.example/", {}, 403, ""},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = fetch(c.url, proxy(), false, c.headers);
+    ASSERT_EQ(reply.code, CURLE_OK) << c.url;
+    EXPECT_EQ(reply.status, c.status) << c.url;
+    EXPECT_EQ(reply.header("link"), c.link) << c.url;
+  }
+  const Reply first = fetch(kOrigin + "/", proxy());
+  const Reply again = fetch(kOrigin + "/", proxy(), false, {"If-None-Match: " + first.header("etag")});
+  EXPECT_EQ(again.status, 304);
+  EXPECT_EQ(again.header("link"), "");
+}
+
+TEST_F(SiteProxyTest, AddsNoLinkHeaderUnlessConfigured) {
+  start();
+  EXPECT_EQ(fetch(kOrigin + "/", proxy()).header("link"), "");
 }
 
 // The web view revalidates its copies; the proxy hands the handler the request's
