@@ -196,7 +196,18 @@ loadPhraseIndex().then((phrases) => {
     if (phrases) loadPinyinIndex(phrases);
   });
 });
-Promise.resolve(wordIndex.init && wordIndex.init()).catch((err) => console.error(err));
+
+// The word index's first search pays for the engine itself: its code run for the first time,
+// its first chunk and fragment decoded, about two thirds of that search. One search for the
+// course's commonest character does it as soon as the index is open, while the reader types,
+// so the query typed is answered as fast as every later one.
+const WARM_UP_TERM = '之';
+function warmUpWordIndex() {
+  Promise.resolve(wordIndex.search(WARM_UP_TERM))
+    .then((found) => found && found.results.length && found.results[0].data())
+    .catch((err) => console.error(err));
+}
+Promise.resolve(wordIndex.init && wordIndex.init()).then(warmUpWordIndex).catch((err) => console.error(err));
 
 export async function debouncedSearch(term, searchOptions, debounceTimeoutMs = 300) {
   const id = ++debouncedSearch.latest;
