@@ -137,3 +137,22 @@ test('keys in the widget input: arrows move the caret and never page; Enter on t
   assert.equal((await overlayState(page)).visible, true);
   await page.close();
 });
+
+// Opening the overlay readies the word index before anything is typed (one search is run
+// to start its engine), and a page that only loads fetches none of it.
+test('opening the overlay readies the word index; loading the page alone fetches none of it', async () => {
+  const page = await site.browser.newPage();
+  const requested = [];
+  page.on('request', (request) => requested.push(new URL(request.url()).pathname));
+  await page.goto(siteUrl(LESSON), { waitUntil: 'load' });
+  await page.waitForTimeout(1500);
+  const indexFiles = () => requested.filter((p) => /\.pf_(index|fragment)$/.test(p));
+  assert.deepEqual(indexFiles(), []);
+  await page.click('#trigger-search');
+  const deadline = Date.now() + 15000;
+  while (!indexFiles().some((p) => p.endsWith('.pf_fragment')) && Date.now() < deadline) await page.waitForTimeout(50);
+  assert.ok(indexFiles().some((p) => p.endsWith('.pf_index')), JSON.stringify(indexFiles()));
+  assert.ok(indexFiles().some((p) => p.endsWith('.pf_fragment')), JSON.stringify(indexFiles()));
+  assert.equal(await page.inputValue(INPUT), '');
+  await page.close();
+});
